@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs every test; the window tests need an X display, so without one they run under Xvfb.
+set -euo pipefail
+build=${1:-build}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" ctest --test-dir "$build" --output-on-failure
+fi
+exec ctest --test-dir "$build" --output-on-failure

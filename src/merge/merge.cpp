@@ -1,0 +1,51 @@
+#include "merge/merge.hpp"
+
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel {
+
+std::string timestamp() { return local_timestamp(); }
+
+std::string output_path(std::string_view folder, std::string_view base, Os os) {
+  return join_path(folder, std::string(base) + ".mp4", os);
+}
+
+std::vector<std::string> merge_command(std::string_view tool, std::string_view audio,
+                                       std::string_view video, std::string_view output) {
+  return {std::string(tool), "-hide_banner", "-loglevel", "error", "-y",
+          "-nostdin",        "-i",           std::string(audio), "-i", std::string(video),
+          "-acodec",         "copy",         "-vcodec",  "copy",  std::string(output)};
+}
+
+std::string failure_report(std::string_view err_text, std::string_view out_text) {
+  std::string report = trim_white_space(err_text);
+  if (report.empty()) report = trim_white_space(out_text);
+  if (report.empty()) report = "Unknown error.";
+  return report;
+}
+
+std::string ffmpeg_name(Os os) { return os == Os::windows ? "ffmpeg.exe" : "ffmpeg"; }
+
+ToolChoice find_ffmpeg(std::string_view search_path, std::string_view program_folder, Os os,
+                       const std::function<bool(const std::string&)>& is_regular_file) {
+  const std::string name = ffmpeg_name(os);
+  for (const std::string& entry : split_search_path(search_path, os)) {
+    const std::string candidate = join_path(strip_outer_double_quotes(entry), name, os);
+    if (is_regular_file(candidate)) return {candidate, SearchPath::no};
+  }
+  const std::string beside = join_path(program_folder, name, os);
+  if (is_regular_file(beside)) return {beside, SearchPath::no};
+  return {name, SearchPath::yes};
+}
+
+ToolChoice locate_ffmpeg(std::string_view program_folder) {
+  return find_ffmpeg(env_search_path(), program_folder, host_os,
+                     [](const std::string& p) { return is_regular_file(p); });
+}
+
+std::string which_ffmpeg(std::string_view program_folder) {
+  return locate_ffmpeg(program_folder).path;
+}
+
+}  // namespace vantrel

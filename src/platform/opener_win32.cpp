@@ -1,0 +1,19 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/opener.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel {
+
+DetachResult open_in_file_manager(std::string_view folder) {
+  const std::u16string w = utf8_to_utf16(folder);
+  const std::wstring wide(w.begin(), w.end());
+  const auto rc = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (rc > 32) return {.started = true, .error = {}};
+  return {.started = false,
+          .error = "ShellExecuteW failed (code " + std::to_string(static_cast<long long>(rc)) + ")"};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,191 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "platform/system.hpp"
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd_(o.release()) {}
+  Fd& operator=(Fd&& o) noexcept {
+    reset(o.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read, write;
+};
+
+bool make_pipe(Pipe& p, std::string& error) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    error = describe_errno(errno);
+    return false;
+  }
+  p.read.reset(fds[0]);
+  p.write.reset(fds[1]);
+  return true;
+}
+
+class FileActions {
+ public:
+  FileActions() { ::posix_spawn_file_actions_init(&fa_); }
+  ~FileActions() { ::posix_spawn_file_actions_destroy(&fa_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &fa_; }
+
+ private:
+  posix_spawn_file_actions_t fa_;
+};
+
+std::vector<char*> make_argv(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// posix_spawnp searches PATH for a name without a slash; a name that was found as a file in the
+// working directory must be run as that file instead.
+int spawn(const RunOptions& options, posix_spawn_file_actions_t* fa, pid_t& pid) {
+  std::vector<char*> argv = make_argv(options.args);
+  const std::string& program = options.args.at(0);
+  if (options.search == SearchPath::yes)
+    return ::posix_spawnp(&pid, program.c_str(), fa, nullptr, argv.data(), environ);
+  const std::string path =
+      program.find('/') == std::string::npos ? "./" + program : program;
+  return ::posix_spawn(&pid, path.c_str(), fa, nullptr, argv.data(), environ);
+}
+
+std::vector<pid_t>& detached_children() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+}  // namespace
+
+RunResult run_captured(const RunOptions& options) {
+  RunResult result;
+  Pipe out_pipe, err_pipe;
+  if (!make_pipe(out_pipe, result.error) || !make_pipe(err_pipe, result.error)) return result;
+
+  FileActions fa;
+  ::posix_spawn_file_actions_adddup2(fa.get(), out_pipe.write.get(), STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(fa.get(), err_pipe.write.get(), STDERR_FILENO);
+
+  pid_t pid = -1;
+  const int rc = spawn(options, fa.get(), pid);
+  if (rc != 0) {
+    result.outcome = rc == ENOENT ? StartOutcome::not_found : StartOutcome::failed;
+    result.error = describe_errno(rc);
+    return result;
+  }
+  result.outcome = StartOutcome::started;
+  out_pipe.write.reset();
+  err_pipe.write.reset();
+
+  // Drain both pipes together so that a child writing much to either never blocks on a full pipe.
+  std::array<char, 65536> buf;
+  std::array<pollfd, 2> fds{pollfd{out_pipe.read.get(), POLLIN, 0},
+                            pollfd{err_pipe.read.get(), POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    const int n = ::poll(fds.data(), fds.size(), -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.wait_failed = true;
+      result.error = describe_errno(errno);
+      break;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buf.data(), buf.size());
+      if (got > 0) {
+        sinks[i]->append(buf.data(), static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        if (got < 0 && errno != EAGAIN) {
+          result.wait_failed = true;
+          result.error = describe_errno(errno);
+        }
+        fds[i].fd = -1;  // pollfd with a negative fd is skipped
+        --open_count;
+      }
+    }
+  }
+  out_pipe.read.reset();
+  err_pipe.read.reset();
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.wait_failed = true;
+      result.error = describe_errno(errno);
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exit_code = 128 + WTERMSIG(status);
+  }
+  return result;
+}
+
+DetachResult start_detached(const RunOptions& options) {
+  DetachResult result;
+  pid_t pid = -1;
+  const int rc = spawn(options, nullptr, pid);
+  if (rc != 0) {
+    result.error = describe_errno(rc);
+    return result;
+  }
+  detached_children().push_back(pid);
+  result.started = true;
+  return result;
+}
+
+int reap_detached_children() {
+  auto& children = detached_children();
+  std::erase_if(children, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+  return static_cast<int>(children.size());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,163 @@
+#include <windows.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+#include "platform/win_cmdline.hpp"
+
+namespace vantrel {
+namespace {
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  HANDLE get() const { return h_; }
+  HANDLE* out() {
+    reset();
+    return &h_;
+  }
+  void reset() {
+    if (h_ && h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::wstring widen(std::string_view utf8) {
+  const std::u16string w = utf8_to_utf16(utf8);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string describe_last_error(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message;
+  if (n && text) {
+    message = utf16_to_utf8(std::u16string(text, text + n));
+    ::LocalFree(text);
+  }
+  message = trim_white_space(message);
+  return message + " (WinError " + std::to_string(code) + ")";
+}
+
+bool is_not_found(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_DRIVE || code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
+}
+
+bool drain(HANDLE pipe, std::string& sink) {
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(pipe, buf, sizeof buf, &got, nullptr)) {
+      return ::GetLastError() == ERROR_BROKEN_PIPE;  // the child closed its end
+    }
+    if (got == 0) return true;
+    sink.append(buf, got);
+  }
+}
+
+struct Started {
+  StartOutcome outcome = StartOutcome::failed;
+  std::string error;
+  PROCESS_INFORMATION pi{};
+};
+
+Started create(const RunOptions& options, STARTUPINFOW* si, BOOL inherit, DWORD flags) {
+  Started s;
+  std::wstring line = widen(join_windows_command_line(options.args));
+  const std::wstring app = widen(options.args.at(0));
+  // With no application name the system searches for the program; with one, the name is a file
+  // relative to the working directory.
+  const wchar_t* app_name = options.search == SearchPath::yes ? nullptr : app.c_str();
+  if (!::CreateProcessW(app_name, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr,
+                        si, &s.pi)) {
+    const DWORD code = ::GetLastError();
+    s.outcome = is_not_found(code) ? StartOutcome::not_found : StartOutcome::failed;
+    s.error = describe_last_error(code);
+    return s;
+  }
+  s.outcome = StartOutcome::started;
+  return s;
+}
+
+}  // namespace
+
+RunResult run_captured(const RunOptions& options) {
+  RunResult result;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  Handle out_read, out_write, err_read, err_write;
+  if (!::CreatePipe(out_read.out(), out_write.out(), &sa, 0) ||
+      !::CreatePipe(err_read.out(), err_write.out(), &sa, 0)) {
+    result.error = describe_last_error(::GetLastError());
+    return result;
+  }
+  ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = out_write.get();
+  si.hStdError = err_write.get();
+  Started s = create(options, &si, TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT);
+  result.outcome = s.outcome;
+  if (s.outcome != StartOutcome::started) {
+    result.error = s.error;
+    return result;
+  }
+  Handle process(s.pi.hProcess), thread(s.pi.hThread);
+  out_write.reset();
+  err_write.reset();
+
+  // Anonymous pipes cannot be polled: standard error is drained on a helper thread while this
+  // one drains standard output, so a child writing much to either never stalls.
+  bool err_ok = true;
+  std::thread err_reader([&] { err_ok = drain(err_read.get(), result.err); });
+  const bool out_ok = drain(out_read.get(), result.out);
+  err_reader.join();
+  if (!out_ok || !err_ok) {
+    result.wait_failed = true;
+    result.error = describe_last_error(::GetLastError());
+  }
+  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
+    result.wait_failed = true;
+    result.error = describe_last_error(::GetLastError());
+    return result;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  result.exit_code = static_cast<int>(code);
+  return result;
+}
+
+DetachResult start_detached(const RunOptions& options) {
+  DetachResult result;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  Started s = create(options, &si, FALSE, CREATE_UNICODE_ENVIRONMENT);
+  if (s.outcome != StartOutcome::started) {
+    result.error = s.error;
+    return result;
+  }
+  ::CloseHandle(s.pi.hThread);
+  ::CloseHandle(s.pi.hProcess);
+  result.started = true;
+  return result;
+}
+
+int reap_detached_children() { return 0; }  // Windows keeps no zombies once handles are closed.
+
+}  // namespace vantrel

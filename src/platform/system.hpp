@@ -1,0 +1,53 @@
+// Queries of the host system: environment, working directory, file system, locale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+/// The value of PATH (matched without regard to case on Windows), or "" when it is not set.
+std::string env_search_path();
+
+/// The current working directory, or "" when it cannot be determined.
+std::string current_directory();
+
+/// The folder of the running program from `argv0` (on Windows, from the module's own file name).
+std::string program_folder(const char* argv0);
+
+/// File-system tests on UTF-8 paths. They follow symbolic links; an empty path names neither.
+bool is_regular_file(std::string_view path);
+bool is_directory(std::string_view path);
+bool path_exists(std::string_view path);
+
+/// The size of a file, or nullopt with `error` set when it cannot be determined.
+std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error);
+
+/// The whole content of a file, or nullopt when it cannot be read.
+std::optional<std::string> read_file(std::string_view path);
+
+/// Replaces the file's whole content: writes a temporary file in the same folder, flushes it to
+/// disk, then renames it over the old one, so that a failed or interrupted write leaves the old
+/// file whole. Returns false on any failure, leaving no temporary file behind.
+bool write_file_replacing(std::string_view path, std::string_view content);
+
+/// Decodes bytes that a child process printed, strictly, in the system's default text encoding
+/// (UTF-8 where the locale names none or only ASCII; the ANSI code page on Windows). Returns
+/// nullopt with `error` set when a byte sequence is not valid in it.
+std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error);
+
+/// Text that the system's default encoding names, for messages ("UTF-8", "GBK", ...).
+std::string system_encoding_name();
+
+/// True when the locale names no encoding or only ASCII, so that UTF-8 stands in for it.
+bool locale_encoding_is_unset_or_ascii();
+
+/// The local time now as "yyyyMMdd_HHmmss".
+std::string local_timestamp();
+
+/// The system's description of an error number.
+std::string describe_errno(int code);
+
+}  // namespace vantrel

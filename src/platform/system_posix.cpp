@@ -1,0 +1,195 @@
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/path_rules.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path to_path(std::string_view utf8) { return fs::path(std::string(utf8)); }
+
+std::string codeset() {
+  const char* name = ::nl_langinfo(CODESET);
+  return name ? name : "";
+}
+
+bool is_utf8_name(const std::string& name) {
+  return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
+}
+
+class Iconv {
+ public:
+  explicit Iconv(const std::string& from) : cd_(::iconv_open("UTF-8", from.c_str())) {}
+  ~Iconv() {
+    if (ok()) ::iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string env_search_path() {
+  const char* value = std::getenv("PATH");
+  return value ? value : "";
+}
+
+std::string current_directory() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+std::string program_folder(const char* argv0) {
+  return program_folder_from(argv0 ? argv0 : "", current_directory(), env_search_path(), Os::posix,
+                             [](const std::string& candidate) {
+                               return is_regular_file(candidate) &&
+                                      ::access(candidate.c_str(), X_OK) == 0;
+                             });
+}
+
+bool is_regular_file(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(to_path(path), ec);
+}
+
+bool is_directory(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(to_path(path), ec);
+}
+
+bool path_exists(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(to_path(path), ec);
+}
+
+std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) {
+    error = describe_errno(errno);
+    return std::nullopt;
+  }
+  return static_cast<std::uintmax_t>(st.st_size);
+}
+
+std::optional<std::string> read_file(std::string_view path) {
+  std::ifstream in(to_path(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+bool write_file_replacing(std::string_view path, std::string_view content) {
+  static std::atomic<unsigned> counter{0};
+  const std::string target(path);
+  const std::string temp =
+      target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  // The data must be on disk before the rename makes it the file, or a crash could leave an
+  // empty file in its place.
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const std::string folder = parent_folder(target, Os::posix);
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool locale_encoding_is_unset_or_ascii() {
+  const std::string name = codeset();
+  return name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
+}
+
+std::string system_encoding_name() {
+  return locale_encoding_is_unset_or_ascii() ? "UTF-8" : codeset();
+}
+
+std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error) {
+  const std::string name = codeset();
+  if (locale_encoding_is_unset_or_ascii() || is_utf8_name(name)) {
+    if (const auto bad = first_invalid_utf8(bytes)) {
+      error = "无法按 UTF-8 解码 ffmpeg 的输出：第 " + std::to_string(*bad + 1) + " 个字节无效。";
+      return std::nullopt;
+    }
+    return std::string(bytes);
+  }
+  Iconv cd(name);
+  if (!cd.ok()) {
+    error = "不支持的系统编码 " + name + "：" + describe_errno(errno);
+    return std::nullopt;
+  }
+  std::string out;
+  std::string input(bytes);
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char buf[4096];
+  while (in_left > 0) {
+    char* o = buf;
+    std::size_t o_left = sizeof buf;
+    const std::size_t r = ::iconv(cd.get(), &in, &in_left, &o, &o_left);
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      error = "无法按 " + name + " 解码 ffmpeg 的输出：第 " +
+              std::to_string(input.size() - in_left + 1) + " 个字节无效。";
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::string local_timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
+  return buf;
+}
+
+std::string describe_errno(int code) {
+  char buf[256];
+  // GNU strerror_r may return a static string instead of filling buf.
+  const char* text = ::strerror_r(code, buf, sizeof buf);
+  return std::string(text) + " (errno " + std::to_string(code) + ")";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,150 @@
+#include <windows.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/path_rules.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring widen(std::string_view utf8) {
+  const std::u16string w = utf8_to_utf16(utf8);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string narrow(std::wstring_view w) {
+  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
+}
+
+fs::path to_path(std::string_view utf8) { return fs::path(widen(utf8)); }
+
+}  // namespace
+
+std::string env_search_path() {
+  // The variable's name is matched without regard to case by the system itself.
+  const DWORD n = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (n == 0) return "";
+  std::wstring value(n, L'\0');
+  const DWORD got = ::GetEnvironmentVariableW(L"PATH", value.data(), n);
+  value.resize(got);
+  return narrow(value);
+}
+
+std::string current_directory() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string() : narrow(p.wstring());
+}
+
+std::string program_folder(const char*) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return current_directory();
+    if (n < name.size()) {
+      name.resize(n);
+      break;
+    }
+    name.resize(name.size() * 2);
+  }
+  return parent_folder(normalise_absolute(narrow(name), current_directory(), Os::windows),
+                       Os::windows);
+}
+
+bool is_regular_file(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(to_path(path), ec);
+}
+
+bool is_directory(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(to_path(path), ec);
+}
+
+bool path_exists(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(to_path(path), ec);
+}
+
+std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(to_path(path), ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  return size;
+}
+
+std::optional<std::string> read_file(std::string_view path) {
+  std::ifstream in(to_path(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+bool write_file_replacing(std::string_view path, std::string_view content) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring target = widen(path);
+  const std::wstring temp = target + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(counter++);
+  HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < content.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
+    ok = ::WriteFile(h, content.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+    done += wrote;
+  }
+  ok = ok && ::FlushFileBuffers(h);
+  ok = ::CloseHandle(h) && ok;
+  ok = ok && ::MoveFileExW(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) ::DeleteFileW(temp.c_str());
+  return ok;
+}
+
+bool locale_encoding_is_unset_or_ascii() { return false; }
+
+std::string system_encoding_name() { return "cp" + std::to_string(::GetACP()); }
+
+std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error) {
+  if (bytes.empty()) return std::string();
+  const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+                                      static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) {
+    error = "无法按 " + system_encoding_name() + " 解码 ffmpeg 的输出：其中有无效的字节。";
+    return std::nullopt;
+  }
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                        wide.data(), n);
+  return narrow(wide);
+}
+
+std::string local_timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_s(&tm, &now);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
+  return buf;
+}
+
+std::string describe_errno(int code) {
+  return std::generic_category().message(code) + " (errno " + std::to_string(code) + ")";
+}
+
+}  // namespace vantrel

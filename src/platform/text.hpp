@@ -1,0 +1,37 @@
+// Text helpers on UTF-8 strings. Pure functions: no locale, no OS.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+/// Returns the offset of the first byte that does not belong to a well-formed UTF-8 sequence, or
+/// nullopt when the whole text is valid (overlong forms, surrogates and values above U+10FFFF are
+/// invalid).
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+
+/// Removes every character of the program's white-space set (29 characters, see text.cpp) from
+/// both ends. Expects valid UTF-8.
+std::string trim_white_space(std::string_view text);
+
+/// Removes spaces and double quotes, in any mix, from both ends. Other white space stays.
+std::string trim_field(std::string_view text);
+
+/// Turns CRLF and lone CR into LF.
+std::string normalise_line_endings(std::string_view text);
+
+/// Converts UTF-8 to UTF-16. Invalid bytes become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
+
+/// Converts UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+
+/// Drag sources on X11 may deliver names whose UTF-8 bytes were read one by one as Latin-1
+/// characters. When every character of `text` is at most U+00FF and those byte values form valid
+/// UTF-8 with at least one multi-byte sequence, returns that reading; otherwise returns `text`.
+std::string repair_latin1_mojibake(std::string_view text);
+
+}  // namespace vantrel

@@ -1,0 +1,48 @@
+#include "settings/settings.hpp"
+
+#include "platform/text.hpp"
+
+namespace vantrel {
+
+Json parse_settings(std::string_view bytes) {
+  // The parser would skip a byte-order mark silently; the file format has none, so such a file is
+  // treated as unreadable like any other that is not plain JSON.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Json::object();
+  if (first_invalid_utf8(bytes)) return Json::object();
+  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return Json::object();
+  return value;
+}
+
+std::string settings_text(const Json& value, Os os) {
+  const std::string text = value.dump(2, ' ', /*ensure_ascii=*/false);
+  if (os != Os::windows) return text;
+  // Strings hold their line breaks escaped, so every raw line feed is a structural one.
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+std::string initial_outdir(const Json& settings) {
+  if (!settings.is_object()) return "";
+  const auto it = settings.find("outdir");
+  if (it == settings.end()) return "";
+  const Json& v = *it;
+  if (v.is_string()) return v.get<std::string>();
+  const bool empty = v.is_null() || (v.is_boolean() && !v.get<bool>()) ||
+                     (v.is_number() && v.get<double>() == 0.0) ||
+                     ((v.is_array() || v.is_object()) && v.empty());
+  return empty ? "" : v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json with_outdir(const Json& settings, std::string_view folder) {
+  Json out = settings.is_object() ? settings : Json::object();
+  out["outdir"] = std::string(folder);
+  return out;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+// The settings file: how it is read, its written form, and the remembered output folder.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/path_rules.hpp"
+
+namespace vantrel {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr std::string_view settings_file_name = "vantrel_gui_config.json";
+
+/// Parses the file's bytes as JSON. Returns an empty object when they are not valid JSON in UTF-8
+/// without a byte-order mark (a file that is empty or only white space included).
+Json parse_settings(std::string_view bytes);
+
+/// The written form: two-space indentation, members in insertion order, non-ASCII and "/" as
+/// themselves, no final line break, and the platform's line ending. Throws nlohmann's type_error
+/// for a string that is not valid UTF-8.
+std::string settings_text(const Json& value, Os os);
+
+/// The text the output-folder field starts with: a string member "outdir" as it is; "" when the
+/// value is missing or empty (null, false, zero, "", [] or {}) or `settings` is not an object;
+/// any other value as its JSON text.
+std::string initial_outdir(const Json& settings);
+
+/// `settings` (a fresh object when it is not one) with "outdir" set to `folder`, in its old place
+/// or added last.
+Json with_outdir(const Json& settings, std::string_view folder);
+
+}  // namespace vantrel

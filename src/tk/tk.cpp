@@ -1,0 +1,158 @@
+#include "tk/tk.hpp"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include "platform/system.hpp"
+
+namespace tk {
+namespace {
+
+Tcl_Encoding utf8_encoding() {
+  static Tcl_Encoding enc = Tcl_GetEncoding(nullptr, "utf-8");
+  return enc;
+}
+
+std::string to_utf8(const char* tcl, int len) {
+  Tcl_DString ds;
+  Tcl_UtfToExternalDString(utf8_encoding(), tcl, len, &ds);
+  std::string out(Tcl_DStringValue(&ds), static_cast<std::size_t>(Tcl_DStringLength(&ds)));
+  Tcl_DStringFree(&ds);
+  return out;
+}
+
+std::string to_utf8(Tcl_Obj* obj) {
+  int len = 0;
+  const char* s = Tcl_GetStringFromObj(obj, &len);
+  return to_utf8(s, len);
+}
+
+Tcl_Obj* from_utf8(std::string_view text) {
+  Tcl_DString ds;
+  Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()), &ds);
+  Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
+  Tcl_DStringFree(&ds);
+  return obj;
+}
+
+// Holds a reference to a Tcl object for a scope.
+class ObjRef {
+ public:
+  explicit ObjRef(Tcl_Obj* obj) : obj_(obj) { Tcl_IncrRefCount(obj_); }
+  ~ObjRef() { Tcl_DecrRefCount(obj_); }
+  ObjRef(const ObjRef&) = delete;
+  ObjRef& operator=(const ObjRef&) = delete;
+  Tcl_Obj* get() const { return obj_; }
+
+ private:
+  Tcl_Obj* obj_;
+};
+
+std::string result_of(Tcl_Interp* interp) { return to_utf8(Tcl_GetObjResult(interp)); }
+
+}  // namespace
+
+void init_library(const char* argv0) { Tcl_FindExecutable(argv0); }
+
+void use_utf8_system_encoding_if_locale_is_plain() {
+  if (vantrel::locale_encoding_is_unset_or_ascii()) Tcl_SetSystemEncoding(nullptr, "utf-8");
+}
+
+std::unique_ptr<Interp> Interp::create(std::string& error) {
+  Tcl_Interp* raw = Tcl_CreateInterp();
+  std::unique_ptr<Interp> interp(new Interp(raw));  // private constructor
+  if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
+    error = result_of(raw);
+    return nullptr;
+  }
+  return interp;
+}
+
+Interp::~Interp() {
+  Tcl_Preserve(interp_);
+  Tcl_DeleteInterp(interp_);
+  Tcl_Release(interp_);
+}
+
+CallResult Interp::call(const std::vector<std::string>& words) {
+  std::vector<Tcl_Obj*> objs;
+  objs.reserve(words.size());
+  for (const std::string& w : words) {
+    objs.push_back(from_utf8(w));
+    Tcl_IncrRefCount(objs.back());
+  }
+  const int rc =
+      Tcl_EvalObjv(interp_, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
+  return {rc == TCL_OK, result_of(interp_)};
+}
+
+std::string Interp::check(const std::vector<std::string>& words) {
+  CallResult r = call(words);
+  if (!r.ok) throw TclError(r.text);
+  return r.text;
+}
+
+CallResult Interp::eval(std::string_view script) {
+  ObjRef obj(from_utf8(script));
+  const int rc = Tcl_EvalObjEx(interp_, obj.get(), TCL_EVAL_GLOBAL);
+  return {rc == TCL_OK, result_of(interp_)};
+}
+
+std::string Interp::get_var(std::string_view name) {
+  ObjRef n(from_utf8(name));
+  Tcl_Obj* value = Tcl_ObjGetVar2(interp_, n.get(), nullptr, TCL_GLOBAL_ONLY);
+  return value ? to_utf8(value) : std::string();
+}
+
+void Interp::set_var(std::string_view name, std::string_view value) {
+  ObjRef n(from_utf8(name));
+  ObjRef v(from_utf8(value));
+  if (!Tcl_ObjSetVar2(interp_, n.get(), nullptr, v.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
+    throw TclError(result_of(interp_));
+}
+
+void Interp::main_loop() { Tk_MainLoop(); }
+
+struct Command::State {
+  Handler handler;
+  Tcl_Command token = nullptr;
+  bool deleted = false;
+
+  static int invoke(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto* self = static_cast<State*>(data);
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
+    for (int i = 1; i < objc; ++i) args.push_back(to_utf8(objv[i]));
+    try {
+      const std::string result = self->handler(args);
+      Tcl_SetObjResult(interp, from_utf8(result));
+      return TCL_OK;
+    } catch (const std::exception& e) {
+      Tcl_SetObjResult(interp, from_utf8(e.what()));
+    } catch (...) {
+      Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown C++ exception", -1));
+    }
+    return TCL_ERROR;
+  }
+
+  static void on_delete(ClientData data) { static_cast<State*>(data)->deleted = true; }
+};
+
+Command::Command(Interp& interp, std::string name, Handler handler)
+    : interp_(interp), name_(std::move(name)), state_(std::make_unique<State>()) {
+  state_->handler = std::move(handler);
+  state_->token = Tcl_CreateObjCommand(interp_.raw(), name_.c_str(), &State::invoke, state_.get(),
+                                       &State::on_delete);
+}
+
+Command::~Command() {
+  if (!state_->deleted) Tcl_DeleteCommandFromToken(interp_.raw(), state_->token);
+}
+
+Var::Var(Interp& interp, std::string name, std::string_view initial)
+    : interp_(&interp), name_(std::move(name)) {
+  interp_->set_var(name_, initial);
+}
+
+}  // namespace tk

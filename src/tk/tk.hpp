@@ -1,0 +1,95 @@
+// A small C++ face over an embedded Tcl/Tk interpreter. All text crosses this boundary as UTF-8;
+// Tcl's own string form (which keeps characters beyond U+FFFF as surrogate pairs) never leaves it.
+// Commands are called with their words as separate values, never by pasting text into a script.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Tcl_Interp;
+struct Tcl_Command_;
+
+namespace tk {
+
+struct CallResult {
+  bool ok = false;
+  std::string text;  // the interpreter's result: a value, or the error message
+};
+
+/// Thrown by `Interp::check` when a Tcl call that must succeed fails.
+struct TclError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Initialises Tcl's library once per process (executable name, encodings).
+void init_library(const char* argv0);
+
+/// Makes "utf-8" Tcl's system encoding (file names, dialogs) when the locale names no encoding or
+/// only ASCII, so that names in any script work whatever the locale.
+void use_utf8_system_encoding_if_locale_is_plain();
+
+class Interp {
+ public:
+  /// Creates an interpreter with Tcl and Tk loaded. Returns null with `error` holding Tk's own
+  /// reason when that fails (for example when there is no display).
+  static std::unique_ptr<Interp> create(std::string& error);
+  ~Interp();
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+
+  /// Calls one command with the given words; each word reaches it as one value.
+  CallResult call(const std::vector<std::string>& words);
+  /// Like `call`, but throws TclError on failure and returns the result.
+  std::string check(const std::vector<std::string>& words);
+  /// Evaluates a script (only the program's own constant scripts) at global level.
+  CallResult eval(std::string_view script);
+
+  std::string get_var(std::string_view name);
+  void set_var(std::string_view name, std::string_view value);
+
+  /// Runs the event loop until every main window has been destroyed.
+  void main_loop();
+
+  Tcl_Interp* raw() const { return interp_; }
+
+ private:
+  explicit Interp(Tcl_Interp* interp) : interp_(interp) {}
+  Tcl_Interp* interp_;
+};
+
+/// A Tcl command backed by a C++ function, removed again when this object is destroyed. The
+/// function gets the words after the command name; its result becomes the command's result. An
+/// exception becomes a Tcl error with its message and never crosses into Tcl's C code.
+class Command {
+ public:
+  using Handler = std::function<std::string(const std::vector<std::string>& args)>;
+  Command(Interp& interp, std::string name, Handler handler);
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  struct State;
+  Interp& interp_;
+  std::string name_;
+  std::unique_ptr<State> state_;
+};
+
+/// A global Tcl variable, the text value behind a widget.
+class Var {
+ public:
+  Var(Interp& interp, std::string name, std::string_view initial = "");
+  std::string get() const { return interp_->get_var(name_); }
+  void set(std::string_view value) const { interp_->set_var(name_, value); }
+  const std::string& name() const { return name_; }
+
+ private:
+  Interp* interp_;
+  std::string name_;
+};
+
+}  // namespace tk
