@@ -6,7 +6,9 @@ namespace vantrel {
 
 bool DnD_AVAILABLE = false;
 
-bool load_dnd(tk::Interp& interp) { return interp.call({"package", "require", "tkdnd"}).ok; }
+bool load_dnd(tk::Interp& interp) {
+  return interp.call({"package", "require", "tkdnd"}).ok;
+}
 
 void choose_theme(tk::Interp& interp) {
   const tk::CallResult names = interp.call({"ttk::style", "theme", "names"});
@@ -91,8 +93,8 @@ void App::build_rows() {
     *row.entry = row.frame + ".entry";
     root.check({"ttk::entry", *row.entry, "-textvariable", row.var->name()});
     root.check({"pack", *row.entry, "-side", "left", "-fill", "x", "-expand", "1"});
-    root.check({"ttk::button", row.frame + ".browse", "-text", "浏览...", "-command",
-                row.browse_command});
+    root.check(
+        {"ttk::button", row.frame + ".browse", "-text", "浏览...", "-command", row.browse_command});
     root.check({"pack", row.frame + ".browse", "-side", "left", "-padx", "8 0"});
   }
   root.check({"ttk::button", ".content.outdir.open", "-text", "打开目录", "-command",
@@ -108,8 +110,8 @@ void App::build_rows() {
   root.check({"pack", ".content.actions.hint", "-side", "left", "-padx", "12 0"});
 
   status_var.set("就绪。");
-  root.check({"ttk::label", ".content.status", "-textvariable", status_var.name(), "-foreground",
-              "#555"});
+  root.check(
+      {"ttk::label", ".content.status", "-textvariable", status_var.name(), "-foreground", "#555"});
   root.check({"pack", ".content.status", "-side", "top", "-fill", "x", "-pady", "6 0"});
 }
 

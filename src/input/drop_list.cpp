@@ -35,8 +35,10 @@ std::optional<std::vector<std::string>> split_shell_words(std::string_view text)
         }
         break;
       case Mode::single_quoted:
-        if (c == '\'') mode = Mode::plain;
-        else word += c;
+        if (c == '\'')
+          mode = Mode::plain;
+        else
+          word += c;
         break;
       case Mode::double_quoted:
         if (c == '"') {

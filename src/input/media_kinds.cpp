@@ -14,7 +14,11 @@ bool has_extension_in(std::string_view path, Os os, const std::array<std::string
 
 }  // namespace
 
-bool is_audio(std::string_view path, Os os) { return has_extension_in(path, os, AUDIO_EXTS); }
-bool is_video(std::string_view path, Os os) { return has_extension_in(path, os, VIDEO_EXTS); }
+bool is_audio(std::string_view path, Os os) {
+  return has_extension_in(path, os, AUDIO_EXTS);
+}
+bool is_video(std::string_view path, Os os) {
+  return has_extension_in(path, os, VIDEO_EXTS);
+}
 
 }  // namespace vantrel

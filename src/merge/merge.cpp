@@ -5,7 +5,9 @@
 
 namespace vantrel {
 
-std::string timestamp() { return local_timestamp(); }
+std::string timestamp() {
+  return local_timestamp();
+}
 
 std::string output_path(std::string_view folder, std::string_view base, Os os) {
   return join_path(folder, std::string(base) + ".mp4", os);
@@ -13,9 +15,9 @@ std::string output_path(std::string_view folder, std::string_view base, Os os) {
 
 std::vector<std::string> merge_command(std::string_view tool, std::string_view audio,
                                        std::string_view video, std::string_view output) {
-  return {std::string(tool), "-hide_banner", "-loglevel", "error", "-y",
-          "-nostdin",        "-i",           std::string(audio), "-i", std::string(video),
-          "-acodec",         "copy",         "-vcodec",  "copy",  std::string(output)};
+  return {std::string(tool), "-hide_banner", "-loglevel",        "error", "-y",
+          "-nostdin",        "-i",           std::string(audio), "-i",    std::string(video),
+          "-acodec",         "copy",         "-vcodec",          "copy",  std::string(output)};
 }
 
 std::string failure_report(std::string_view err_text, std::string_view out_text) {
@@ -25,7 +27,9 @@ std::string failure_report(std::string_view err_text, std::string_view out_text)
   return report;
 }
 
-std::string ffmpeg_name(Os os) { return os == Os::windows ? "ffmpeg.exe" : "ffmpeg"; }
+std::string ffmpeg_name(Os os) {
+  return os == Os::windows ? "ffmpeg.exe" : "ffmpeg";
+}
 
 ToolChoice find_ffmpeg(std::string_view search_path, std::string_view program_folder, Os os,
                        const std::function<bool(const std::string&)>& is_regular_file) {

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "platform/opener.hpp"
 #include "platform/text.hpp"
@@ -12,8 +12,9 @@ DetachResult open_in_file_manager(std::string_view folder) {
   const auto rc = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (rc > 32) return {.started = true, .error = {}};
-  return {.started = false,
-          .error = "ShellExecuteW failed (code " + std::to_string(static_cast<long long>(rc)) + ")"};
+  return {
+      .started = false,
+      .error = "ShellExecuteW failed (code " + std::to_string(static_cast<long long>(rc)) + ")"};
 }
 
 }  // namespace vantrel

@@ -5,20 +5,25 @@
 namespace vantrel {
 namespace {
 
-bool is_sep(char c, Os os) { return c == '/' || (os == Os::windows && c == '\\'); }
+bool is_sep(char c, Os os) {
+  return c == '/' || (os == Os::windows && c == '\\');
+}
 
 bool is_drive_alone(std::string_view s) {
   return s.size() == 2 && s[1] == ':' &&
          ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
-bool has_drive(std::string_view s) { return s.size() >= 2 && is_drive_alone(s.substr(0, 2)); }
+bool has_drive(std::string_view s) {
+  return s.size() >= 2 && is_drive_alone(s.substr(0, 2));
+}
 
 }  // namespace
 
 std::string join_path(std::string_view folder, std::string_view name, Os os) {
   std::string out(folder);
-  if (!folder.empty() && !is_sep(folder.back(), os) && !(os == Os::windows && is_drive_alone(folder)))
+  if (!folder.empty() && !is_sep(folder.back(), os) &&
+      !(os == Os::windows && is_drive_alone(folder)))
     out += os == Os::windows ? '\\' : '/';
   out += name;
   return out;

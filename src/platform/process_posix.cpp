@@ -85,8 +85,7 @@ int spawn(const RunOptions& options, posix_spawn_file_actions_t* fa, pid_t& pid)
   const std::string& program = options.args.at(0);
   if (options.search == SearchPath::yes)
     return ::posix_spawnp(&pid, program.c_str(), fa, nullptr, argv.data(), environ);
-  const std::string path =
-      program.find('/') == std::string::npos ? "./" + program : program;
+  const std::string path = program.find('/') == std::string::npos ? "./" + program : program;
   return ::posix_spawn(&pid, path.c_str(), fa, nullptr, argv.data(), environ);
 }
 

@@ -158,6 +158,8 @@ DetachResult start_detached(const RunOptions& options) {
   return result;
 }
 
-int reap_detached_children() { return 0; }  // Windows keeps no zombies once handles are closed.
+int reap_detached_children() {
+  return 0;
+}  // Windows keeps no zombies once handles are closed.
 
 }  // namespace vantrel

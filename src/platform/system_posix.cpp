@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path to_path(std::string_view utf8) { return fs::path(std::string(utf8)); }
+fs::path to_path(std::string_view utf8) {
+  return fs::path(std::string(utf8));
+}
 
 std::string codeset() {
   const char* name = ::nl_langinfo(CODESET);
@@ -113,8 +115,10 @@ bool write_file_replacing(std::string_view path, std::string_view content) {
   while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   // The data must be on disk before the rename makes it the file, or a crash could leave an
   // empty file in its place.

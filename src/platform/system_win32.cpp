@@ -24,7 +24,9 @@ std::string narrow(std::wstring_view w) {
   return utf16_to_utf8(std::u16string(w.begin(), w.end()));
 }
 
-fs::path to_path(std::string_view utf8) { return fs::path(widen(utf8)); }
+fs::path to_path(std::string_view utf8) {
+  return fs::path(widen(utf8));
+}
 
 }  // namespace
 
@@ -116,9 +118,13 @@ bool write_file_replacing(std::string_view path, std::string_view content) {
   return ok;
 }
 
-bool locale_encoding_is_unset_or_ascii() { return false; }
+bool locale_encoding_is_unset_or_ascii() {
+  return false;
+}
 
-std::string system_encoding_name() { return "cp" + std::to_string(::GetACP()); }
+std::string system_encoding_name() {
+  return "cp" + std::to_string(::GetACP());
+}
 
 std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error) {
   if (bytes.empty()) return std::string();

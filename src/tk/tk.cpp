@@ -48,11 +48,15 @@ class ObjRef {
   Tcl_Obj* obj_;
 };
 
-std::string result_of(Tcl_Interp* interp) { return to_utf8(Tcl_GetObjResult(interp)); }
+std::string result_of(Tcl_Interp* interp) {
+  return to_utf8(Tcl_GetObjResult(interp));
+}
 
 }  // namespace
 
-void init_library(const char* argv0) { Tcl_FindExecutable(argv0); }
+void init_library(const char* argv0) {
+  Tcl_FindExecutable(argv0);
+}
 
 void use_utf8_system_encoding_if_locale_is_plain() {
   if (vantrel::locale_encoding_is_unset_or_ascii()) Tcl_SetSystemEncoding(nullptr, "utf-8");
@@ -81,8 +85,7 @@ CallResult Interp::call(const std::vector<std::string>& words) {
     objs.push_back(from_utf8(w));
     Tcl_IncrRefCount(objs.back());
   }
-  const int rc =
-      Tcl_EvalObjv(interp_, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+  const int rc = Tcl_EvalObjv(interp_, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
   for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
   return {rc == TCL_OK, result_of(interp_)};
 }
@@ -112,7 +115,9 @@ void Interp::set_var(std::string_view name, std::string_view value) {
     throw TclError(result_of(interp_));
 }
 
-void Interp::main_loop() { Tk_MainLoop(); }
+void Interp::main_loop() {
+  Tk_MainLoop();
+}
 
 struct Command::State {
   Handler handler;

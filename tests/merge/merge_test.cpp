@@ -9,7 +9,8 @@ namespace vantrel {
 namespace {
 
 TEST(Timestamp, HasTheOutputNamePattern) {
-  EXPECT_TRUE(std::regex_match(timestamp(), std::regex(R"(\d{8}_(([01]\d)|(2[0-3]))[0-5]\d[0-6]\d)")));
+  EXPECT_TRUE(
+      std::regex_match(timestamp(), std::regex(R"(\d{8}_(([01]\d)|(2[0-3]))[0-5]\d[0-6]\d)")));
 }
 
 TEST(OutputPath, JoinsOneSeparatorByThePlatformsRule) {
@@ -23,8 +24,8 @@ TEST(OutputPath, JoinsOneSeparatorByThePlatformsRule) {
 
 TEST(MergeCommand, IsTheFifteenElementStreamCopy) {
   const std::vector<std::string> expected = {
-      "ff", "-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-i", "a b.m4a",
-      "-i", "v.mp4", "-acodec", "copy", "-vcodec", "copy", "/o/t.mp4"};
+      "ff", "-hide_banner", "-loglevel", "error", "-y",      "-nostdin", "-i",      "a b.m4a",
+      "-i", "v.mp4",        "-acodec",   "copy",  "-vcodec", "copy",     "/o/t.mp4"};
   EXPECT_EQ(merge_command("ff", "a b.m4a", "v.mp4", "/o/t.mp4"), expected);
 }
 
@@ -66,9 +67,8 @@ TEST(FindFfmpeg, TakesTheFirstFileAlongPathThenTheProgramFolderThenTheBareName) 
   };
   for (const LookupCase& c : cases) {
     const std::string prog = c.os == Os::windows ? "C:\\prog" : "/prog";
-    const ToolChoice choice = find_ffmpeg(c.path_env, prog, c.os, [&](const std::string& p) {
-      return c.files.count(p) > 0;
-    });
+    const ToolChoice choice = find_ffmpeg(
+        c.path_env, prog, c.os, [&](const std::string& p) { return c.files.count(p) > 0; });
     EXPECT_EQ(choice.path, c.found) << c.path_env;
     EXPECT_EQ(choice.search, c.search) << c.path_env;
   }

@@ -35,11 +35,11 @@ TEST(PathExtension, IsLowerCasedAndIgnoresLeadingDots) {
     std::string path, ext;
   };
   const Case cases[] = {
-      {Os::posix, "/a/b.MP3", ".mp3"},     {Os::posix, "/a/.mp3", ""},
-      {Os::posix, "/a/..x.mkv", ".mkv"},   {Os::posix, "/a.b/c", ""},
-      {Os::posix, "a\\b.mp3", ".mp3"},     {Os::posix, "a.m4a\\b", ".m4a\\b"},
-      {Os::windows, "a.m4a\\b", ""},       {Os::windows, "C:\\x\\y.M4V", ".m4v"},
-      {Os::windows, "C:/x/.wav", ""},      {Os::posix, "name.", "."},
+      {Os::posix, "/a/b.MP3", ".mp3"},   {Os::posix, "/a/.mp3", ""},
+      {Os::posix, "/a/..x.mkv", ".mkv"}, {Os::posix, "/a.b/c", ""},
+      {Os::posix, "a\\b.mp3", ".mp3"},   {Os::posix, "a.m4a\\b", ".m4a\\b"},
+      {Os::windows, "a.m4a\\b", ""},     {Os::windows, "C:\\x\\y.M4V", ".m4v"},
+      {Os::windows, "C:/x/.wav", ""},    {Os::posix, "name.", "."},
       {Os::posix, "音频.Flac", ".flac"},
   };
   for (const Case& c : cases) EXPECT_EQ(path_extension(c.path, c.os), c.ext) << c.path;
@@ -82,9 +82,9 @@ TEST(ProgramFolder, ComesFromThePathItWasStartedBy) {
 TEST(ProgramFolder, BareNameIsTheFolderWherePathFoundIt) {
   const std::set<std::string> programs = {"/opt/v/vantrel_gui", "/usr/bin/vantrel_gui"};
   const auto is_program = [&](const std::string& p) { return programs.count(p) > 0; };
-  EXPECT_EQ(program_folder_from("vantrel_gui", "/home/u", "/bin:/opt/v:/usr/bin", Os::posix,
-                                is_program),
-            "/opt/v");
+  EXPECT_EQ(
+      program_folder_from("vantrel_gui", "/home/u", "/bin:/opt/v:/usr/bin", Os::posix, is_program),
+      "/opt/v");
   // Not found at all: the working directory stands in, as the system would have run it there.
   EXPECT_EQ(program_folder_from("vantrel_gui", "/home/u", "/bin", Os::posix, is_program),
             "/home/u");

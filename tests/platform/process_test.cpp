@@ -19,9 +19,9 @@ std::vector<std::string> split_nul(const std::string& s) {
 }
 
 TEST(RunCaptured, EveryArgumentArrivesUnchanged) {
-  const std::vector<std::string> args = {
-      TEST_CHILD, "echo", "", " ", "a b", "\"q\"", "'", "\\", "-y", "音频 😀.m4a", "line\nbreak",
-      "$HOME", "*", ";|&"};
+  const std::vector<std::string> args = {TEST_CHILD,    "echo",  "",   " ",  "a b",
+                                         "\"q\"",       "'",     "\\", "-y", "音频 😀.m4a",
+                                         "line\nbreak", "$HOME", "*",  ";|&"};
   const RunResult r = run_captured({.args = args});
   ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
   EXPECT_EQ(r.exit_code, 0);

@@ -11,13 +11,11 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
     std::optional<std::size_t> bad;
   };
   const Case cases[] = {
-      {"plain", std::nullopt},
-      {"音频 😀", std::nullopt},
-      {"ab\xff", 2},
-      {"\xc0\x80", 0},          // overlong NUL
-      {"\xed\xa0\x80", 0},      // surrogate
-      {"\xf4\x90\x80\x80", 0},  // above U+10FFFF
-      {"x\xe9\x9f", 1},         // cut short
+      {"plain", std::nullopt}, {"音频 😀", std::nullopt},
+      {"ab\xff", 2},           {"\xc0\x80", 0},  // overlong NUL
+      {"\xed\xa0\x80", 0},                       // surrogate
+      {"\xf4\x90\x80\x80", 0},                   // above U+10FFFF
+      {"x\xe9\x9f", 1},                          // cut short
   };
   for (const Case& c : cases) EXPECT_EQ(first_invalid_utf8(c.bytes), c.bad) << c.bytes;
 }
@@ -56,9 +54,9 @@ TEST(Utf16, RoundTripsEveryPlane) {
 TEST(Mojibake, RepairsUtf8ReadAsLatin1) {
   // "音频.m4a" with each UTF-8 byte taken as one Latin-1 character.
   EXPECT_EQ(repair_latin1_mojibake("\u00e9\u009f\u00b3\u00e9\u00a2\u0091.m4a"), "音频.m4a");
-  EXPECT_EQ(repair_latin1_mojibake("plain.mp3"), "plain.mp3");      // no multi-byte sequence
-  EXPECT_EQ(repair_latin1_mojibake("café.mp3"), "café.mp3");        // é alone is not UTF-8
-  EXPECT_EQ(repair_latin1_mojibake("音频.m4a"), "音频.m4a");        // already beyond U+00FF
+  EXPECT_EQ(repair_latin1_mojibake("plain.mp3"), "plain.mp3");  // no multi-byte sequence
+  EXPECT_EQ(repair_latin1_mojibake("café.mp3"), "café.mp3");    // é alone is not UTF-8
+  EXPECT_EQ(repair_latin1_mojibake("音频.m4a"), "音频.m4a");    // already beyond U+00FF
 }
 
 }  // namespace

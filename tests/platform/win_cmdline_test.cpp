@@ -14,8 +14,8 @@ TEST(WindowsQuoting, QuotesOnlyWhereTheConventionNeedsIt) {
       {"", "\"\""},
       {"a b", "\"a b\""},
       {"a\tb", "\"a\tb\""},
-      {"C:\\dir\\", "C:\\dir\\"},                  // no quote follows: backslashes stand
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},      // the closing quote follows: doubled
+      {"C:\\dir\\", "C:\\dir\\"},              // no quote follows: backslashes stand
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},  // the closing quote follows: doubled
       {"a\"b", "a\\\"b"},
       {"a\\\"b", "a\\\\\\\"b"},
       {"\\\\srv\\x y", "\"\\\\srv\\x y\""},

@@ -1,0 +1,322 @@
+// The merge button on the real window: every outcome, with the real FFmpeg program and with small
+// fake tools for the cases the real one cannot show.
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "gui/window_fixture.hpp"
+#include "merge/merge.hpp"
+#include "platform/process.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+// Small media made once per run with the real FFmpeg program: AAC audio, H.264 video, PCM audio.
+struct Media {
+  fs::path dir, audio, video, wav;
+};
+
+void make_with_ffmpeg(const std::vector<std::string>& tail) {
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel",
+                                   "error",  "-nostdin",     "-y"};
+  args.insert(args.end(), tail.begin(), tail.end());
+  const RunResult r = run_captured({.args = args, .search = SearchPath::yes});
+  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+}
+
+const Media& media() {
+  static const Media m = [] {
+    Media made;
+    made.dir = fs::temp_directory_path() / ("vantrel media 素材 " + std::to_string(::getpid()));
+    fs::create_directories(made.dir);
+    made.audio = made.dir / "音频 track.m4a";
+    made.video = made.dir / "视频 clip 😀.mp4";
+    made.wav = made.dir / "audio.wav";
+    make_with_ffmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", made.audio.string()});
+    make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p", made.video.string()});
+    make_with_ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", made.wav.string()});
+    return made;
+  }();
+  return m;
+}
+
+// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
+std::map<std::string, std::string> stream_hashes(const fs::path& file) {
+  const RunResult r =
+      run_captured({.args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", file.string(),
+                             "-map", "0", "-c", "copy", "-f", "streamhash", "-hash", "md5", "-"},
+                    .search = SearchPath::yes});
+  std::map<std::string, std::string> hashes;
+  std::istringstream lines(r.out);
+  std::string line;
+  const std::regex form(R"(\d+,([av]),MD5=([0-9a-f]+))");
+  std::smatch m;
+  while (std::getline(lines, line))
+    if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
+  return hashes;
+}
+
+class Merge : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    out_ = dir() / "输出 folder";
+    fs::create_directories(out_);
+  }
+  void fill(const std::string& audio, const std::string& video, const std::string& folder) {
+    app->audio_var.set(audio);
+    app->video_var.set(video);
+    app->outdir_var.set(folder);
+  }
+  /// Puts a fake "ffmpeg" first on PATH.
+  fs::path fake_tool(const std::string& body) {
+    const fs::path bin = dir() / "fake bin";
+    fs::create_directories(bin);
+    write_script(bin / "ffmpeg", body);
+    set_path(bin.string() + ":/usr/bin:/bin");
+    return bin / "ffmpeg";
+  }
+  fs::path out_;
+};
+
+TEST_F(Merge, RealMergeCopiesBothStreamsUnchanged) {
+  make_app();
+  fill("  \"" + media().audio.string() + "\" ", media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+
+  const std::vector<Box> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string prefix = "合并成功：\n";
+  ASSERT_EQ(shown[0].title, "完成") << shown[0].message;
+  EXPECT_EQ(shown[0].icon, "info");
+  ASSERT_EQ(shown[0].message.rfind(prefix, 0), 0u);
+  const std::string output = shown[0].message.substr(prefix.size());
+  EXPECT_TRUE(std::regex_match(
+      output, std::regex(std::regex_replace(out_.string(), std::regex(R"([()+.])"), R"(\$&)") +
+                         R"(/\d{8}_\d{6}\.mp4)")))
+      << output;
+  // The button and the status are updated before the box appears.
+  EXPECT_EQ(shown[0].status, "成功：" + output);
+  EXPECT_EQ(shown[0].button, "normal");
+  // Then the two inputs are cleared, the folder stays, and the audio field has the focus.
+  EXPECT_EQ(app->audio_var.get(), "");
+  EXPECT_EQ(app->video_var.get(), "");
+  EXPECT_EQ(app->outdir_var.get(), out_.string());
+  EXPECT_EQ(tcl({"focus", "-lastfor", "."}), app->audio_entry);
+
+  const auto in_audio = stream_hashes(media().audio);
+  const auto in_video = stream_hashes(media().video);
+  const auto merged = stream_hashes(output);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged.at("a"), in_audio.at("a"));
+  EXPECT_EQ(merged.at("v"), in_video.at("v"));
+}
+
+TEST_F(Merge, AFailedCheckShowsItsBoxAndChangesNothingElse) {
+  make_app();
+  const std::string a = media().audio.string(), v = media().video.string(), o = out_.string();
+  struct Case {
+    std::string audio, video, folder, message;
+  };
+  const Case cases[] = {
+      {"", v, o, "请选择有效的音频文件。"},
+      {"  \"\" ", v, o, "请选择有效的音频文件。"},
+      {"\t" + a, v, o, "请选择有效的音频文件。"},       // a tab is not trimmed
+      {out_.string(), v, o, "请选择有效的音频文件。"},  // a folder is not a file
+      {(dir() / "missing.m4a").string(), v, o, "请选择有效的音频文件。"},
+      {a, "", o, "请选择有效的视频文件。"},
+      {a, o, o, "请选择有效的视频文件。"},
+      {a, v, "", "请选择输出目录。"},
+      {a, v, " \" ", "请选择输出目录。"},
+      {a, v, (dir() / "gone").string(), "输出目录不存在。"},
+      {a, v, a, "输出目录不存在。"},
+  };
+  app->status_var.set("上一次的状态");
+  for (const Case& c : cases) {
+    tcl({"set", "::test::boxes", ""});
+    fill(c.audio, c.video, c.folder);
+    tcl({app->merge_btn, "invoke"});
+    const std::vector<Box> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u) << c.message;
+    EXPECT_EQ(shown[0].icon, "error");
+    EXPECT_EQ(shown[0].title, "错误");
+    EXPECT_EQ(shown[0].message, c.message) << c.audio << " | " << c.video << " | " << c.folder;
+    EXPECT_EQ(shown[0].button, "normal");
+    EXPECT_EQ(app->status_var.get(), "上一次的状态");
+    EXPECT_EQ(app->audio_var.get(), c.audio);
+    EXPECT_EQ(app->video_var.get(), c.video);
+    EXPECT_EQ(app->outdir_var.get(), c.folder);
+  }
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(Merge, TheSameFileInBothFieldsAndTheFolderEndingInASeparatorAreAccepted) {
+  const fs::path tool = fake_tool("printf '%s\\n' \"$@\" > \"$0.args\"; printf x > \"${14}\"\n");
+  make_app();
+  fill(media().video.string(), media().video.string(), out_.string() + "/");
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "完成");
+  const std::string args = read_text(tool.string() + ".args");
+  const std::string v = media().video.string();
+  EXPECT_NE(args.find("-i\n" + v + "\n-i\n" + v + "\n-acodec\ncopy\n-vcodec\ncopy\n" +
+                      out_.string() + "/2"),
+            std::string::npos)
+      << args;
+  EXPECT_EQ(args.find("//"), std::string::npos);
+}
+
+struct ToolCase {
+  const char* name;
+  std::string script;   // the fake ffmpeg's body; "${14}" is the output path
+  std::string title;    // of the one box
+  std::string message;  // the box's text, or a part of it when `partial`
+  bool partial;
+  std::string status;  // afterwards
+};
+
+class MergeOutcome : public Merge, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(MergeOutcome, IsReportedWithItsBoxThenItsStatus) {
+  const ToolCase& c = GetParam();
+  fake_tool(c.script);
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  const std::vector<Box> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].icon, c.title == "完成" ? "info" : "error");
+  EXPECT_EQ(shown[0].title, c.title);
+  if (c.partial) {
+    EXPECT_NE(shown[0].message.find(c.message), std::string::npos) << shown[0].message;
+  } else {
+    EXPECT_EQ(shown[0].message, c.message);
+  }
+  if (c.title != "完成") {
+    // On a failure the box comes while the merge still shows as running.
+    EXPECT_EQ(shown[0].status, "正在合并...");
+    EXPECT_EQ(shown[0].button, "disabled");
+    EXPECT_EQ(app->audio_var.get(), media().audio.string());
+  }
+  EXPECT_EQ(app->status_var.get().substr(0, c.status.size()), c.status);
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeTools, MergeOutcome,
+    ::testing::Values(
+        ToolCase{"ExitsZeroAndWritesNothing", "exit 0\n", "合并失败", "Unknown error.", false,
+                 "失败。"},
+        ToolCase{"WritesAnEmptyFile", ": > \"${14}\"\nexit 0\n", "合并失败", "Unknown error.",
+                 false, "失败。"},
+        ToolCase{"FailsWithTextOnBothStreams",
+                 "printf ' out text \\r\\n'\nprintf '\\r\\n  first\\r\\nsecond\\rthird \\n' >&2\n"
+                 "exit 1\n",
+                 "合并失败", "first\nsecond\nthird", false, "失败。"},
+        ToolCase{"FailsWithTextOnStandardOutputOnly", "printf '\\n out only \\n'\nexit 2\n",
+                 "合并失败", "out only", false, "失败。"},
+        ToolCase{"ExitsNonZeroAfterWritingTheFile", "printf x > \"${14}\"\nexit 1\n", "合并失败",
+                 "Unknown error.", false, "失败。"},
+        // Standard error is filled first: a reader that waits for standard output alone stalls.
+        ToolCase{"FloodsBothPipes",
+                 "head -c 6000000 /dev/zero | tr '\\0' e >&2\n"
+                 "head -c 6000000 /dev/zero | tr '\\0' o\nprintf data > \"${14}\"\n",
+                 "完成", "合并成功：\n", true, "成功："},
+        ToolCase{"PrintsBytesThatAreNotText", "printf 'bad \\377\\376\\n' >&2\nexit 1\n", "错误",
+                 "UTF-8", true, "错误。"},
+        ToolCase{"PrintsInvalidBytesEvenWhenItSucceeds", "printf '\\351' \nprintf x > \"${14}\"\n",
+                 "错误", "第 1 个字节", true, "错误。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Merge, AToolThatCannotBeRunIsAnErrorNotMissing) {
+  const fs::path tool = fake_tool("exit 0\n");
+  ::chmod(tool.c_str(), 0644);
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "错误");
+  EXPECT_NE(boxes()[0].message.find("Permission denied"), std::string::npos) << boxes()[0].message;
+  EXPECT_EQ(boxes()[0].status, "正在合并...");
+  EXPECT_EQ(app->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
+TEST_F(Merge, NoToolAnywhereIsReportedAsNotFound) {
+  set_path((dir() / "empty").string());
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "未找到 ffmpeg");
+  EXPECT_EQ(boxes()[0].message,
+            "未找到 ffmpeg 可执行文件。\n请将 ffmpeg.exe 放在本脚本同目录，或添加到 PATH。");
+  EXPECT_EQ(boxes()[0].status, "正在合并...");
+  EXPECT_EQ(boxes()[0].button, "disabled");
+  EXPECT_EQ(app->status_var.get(), "未找到 ffmpeg。");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
+TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
+  const fs::path prog = dir() / "program";
+  fs::create_directories(prog);
+  write_script(prog / "ffmpeg", "printf x > \"${14}\"\n");
+  set_path((dir() / "empty").string());
+  make_app(prog);
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "完成");
+}
+
+TEST_F(Merge, CopyingWavIntoMp4FailsWithTheToolsOwnText) {
+  make_app();
+  fill(media().wav.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败");
+  EXPECT_NE(boxes()[0].message.find("pcm_s16le"), std::string::npos) << boxes()[0].message;
+  EXPECT_EQ(app->status_var.get(), "失败。");
+  EXPECT_EQ(app->audio_var.get(), media().wav.string());
+}
+
+TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
+  fake_tool("echo broken >&2\nexit 1\n");
+  make_app();
+  eval(R"(rename tk_messageBox ::test::record_box
+          proc tk_messageBox {args} {
+            if {[dict get $args -title] eq "合并失败"} { error "box refused" }
+            ::test::record_box {*}$args
+          })");
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "错误");
+  EXPECT_EQ(boxes()[0].message, "box refused");
+  EXPECT_EQ(app->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
+TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {
+  fake_tool("printf \"$$\" > \"${14}\"\n");
+  make_app();
+  std::string first, second;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    tcl({"set", "::test::boxes", ""});
+    const std::string before = timestamp();
+    for (std::string* which : {&first, &second}) {
+      fill(media().audio.string(), media().video.string(), out_.string());
+      tcl({app->merge_btn, "invoke"});
+      *which = boxes().back().message;
+    }
+    if (timestamp() == before) break;  // both ran within one second
+  }
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,130 @@
+#include "gui/window_fixture.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vantrel::testing {
+
+namespace {
+
+const char* const recorders = R"tcl(
+namespace eval ::test { variable boxes {} dialogs {} answers {} }
+proc ::test::snapshot {} {
+  set status [expr {[info exists ::vantrel::status_var] ? $::vantrel::status_var : ""}]
+  set button [expr {[winfo exists .content.actions.merge]
+                    ? [.content.actions.merge cget -state] : ""}]
+  return [list $status $button]
+}
+proc tk_messageBox {args} {
+  lassign [::test::snapshot] status button
+  lappend ::test::boxes [list [dict get $args -icon] [dict get $args -title] \
+      [dict get $args -message] $status $button]
+  return ok
+}
+proc ::test::dialog {name args} {
+  lappend ::test::dialogs [list $name {*}$args]
+  set result [lindex $::test::answers 0]
+  set ::test::answers [lrange $::test::answers 1 end]
+  return $result
+}
+proc tk_getOpenFile {args} { ::test::dialog tk_getOpenFile {*}$args }
+proc tk_chooseDirectory {args} { ::test::dialog tk_chooseDirectory {*}$args }
+)tcl";
+
+int counter = 0;
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  std::string error;
+  interp = tk::Interp::create(error);
+  ASSERT_TRUE(interp) << error;
+  ASSERT_TRUE(interp->eval(recorders).ok);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  dir_ = fs::temp_directory_path() / ("vantrel " + std::string(info->name()) + " 测试 " +
+                                      std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+}
+
+void WindowTest::TearDown() {
+  app.reset();
+  interp.reset();
+  if (path_changed_) ::setenv("PATH", old_path_.c_str(), 1);
+  std::error_code ec;
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir_, ec);
+}
+
+void WindowTest::set_path(const std::string& value) {
+  if (!path_changed_) old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+  path_changed_ = true;
+  ::setenv("PATH", value.c_str(), 1);
+}
+
+App& WindowTest::make_app() {
+  const fs::path prog = dir_ / "program";
+  fs::create_directories(prog);
+  return make_app(prog);
+}
+
+App& WindowTest::make_app(const fs::path& program_folder) {
+  app = std::make_unique<App>(*interp, program_folder.string());
+  return *app;
+}
+
+std::string WindowTest::eval(const std::string& script) {
+  const tk::CallResult r = interp->eval(script);
+  EXPECT_TRUE(r.ok) << script << ": " << r.text;
+  return r.text;
+}
+
+std::vector<Box> WindowTest::boxes() {
+  std::vector<Box> out;
+  const int n = std::stoi(tcl({"llength", interp->get_var("::test::boxes")}));
+  for (int i = 0; i < n; ++i) {
+    const std::string box = tcl({"lindex", interp->get_var("::test::boxes"), std::to_string(i)});
+    auto field = [&](int k) { return tcl({"lindex", box, std::to_string(k)}); };
+    out.push_back({field(0), field(1), field(2), field(3), field(4)});
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> WindowTest::dialogs() {
+  std::vector<std::vector<std::string>> out;
+  const std::string all = interp->get_var("::test::dialogs");
+  const int n = std::stoi(tcl({"llength", all}));
+  for (int i = 0; i < n; ++i) {
+    const std::string call = tcl({"lindex", all, std::to_string(i)});
+    std::vector<std::string> words;
+    const int m = std::stoi(tcl({"llength", call}));
+    for (int k = 0; k < m; ++k) words.push_back(tcl({"lindex", call, std::to_string(k)}));
+    out.push_back(words);
+  }
+  return out;
+}
+
+void WindowTest::answer_next_dialog(const std::string& result) {
+  tcl({"lappend", "::test::answers", result});
+}
+
+void write_script(const fs::path& path, const std::string& body) {
+  write_text(path, "#!/bin/sh\n" + body);
+  ::chmod(path.c_str(), 0755);
+}
+
+void write_text(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace vantrel::testing

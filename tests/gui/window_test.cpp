@@ -1,0 +1,133 @@
+// The main window: texts, geometry, theme and layout, on the real Tk.
+#include <cstdlib>
+
+#include "gui/window_fixture.hpp"
+#include "platform/process.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+using Window = WindowTest;
+
+TEST_F(Window, ShowsEveryTextAsWritten) {
+  make_app();
+  eval("update");
+  EXPECT_EQ(tcl({"wm", "title", "."}), "Vantrel - 音视频合并");
+  EXPECT_EQ(tcl({"winfo", "width", "."}), "700");
+  EXPECT_EQ(tcl({"winfo", "height", "."}), "300");
+  EXPECT_EQ(tcl({".content", "cget", "-padding"}), "16");
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {".content.audio.label", "音频文件："},
+      {".content.audio.browse", "浏览..."},
+      {".content.video.label", "视频文件："},
+      {".content.video.browse", "浏览..."},
+      {".content.outdir.label", "输出目录："},
+      {".content.outdir.browse", "浏览..."},
+      {".content.outdir.open", "打开目录"},
+      {".content.actions.merge", "开始合并"},
+      {".content.actions.hint", " 输出文件名 = yyyyMMdd_HHmmss.mp4"},
+  };
+  for (const auto& [widget, text] : texts) EXPECT_EQ(tcl({widget, "cget", "-text"}), text);
+  for (const char* label :
+       {".content.audio.label", ".content.video.label", ".content.outdir.label"})
+    EXPECT_EQ(tcl({label, "cget", "-width"}), "12");
+  EXPECT_EQ(tcl({".content.status", "cget", "-foreground"}), "#555");
+  EXPECT_EQ(app->status_var.get(), "就绪。");
+  EXPECT_EQ(app->audio_var.get(), "");
+  EXPECT_EQ(app->video_var.get(), "");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+  EXPECT_EQ(tcl({app->audio_entry, "cget", "-textvariable"}), app->audio_var.name());
+  // No key is bound: Enter in a field does nothing.
+  EXPECT_EQ(tcl({"bind", app->audio_entry}), "");
+  EXPECT_EQ(tcl({"bind", "."}), "");
+}
+
+TEST_F(Window, GapsAndPaddingAreAsLaidOut) {
+  make_app();
+  eval("update");
+  auto y = [&](const std::string& w) { return std::stoi(tcl({"winfo", "y", w})); };
+  auto h = [&](const std::string& w) { return std::stoi(tcl({"winfo", "height", w})); };
+  EXPECT_EQ(y(".content.audio"), 16);
+  EXPECT_EQ(y(".content.video") - (y(".content.audio") + h(".content.audio")), 10);
+  EXPECT_EQ(y(".content.outdir") - (y(".content.video") + h(".content.video")), 10);
+  EXPECT_EQ(y(".content.actions") - (y(".content.outdir") + h(".content.outdir")), 10);
+  EXPECT_EQ(y(".content.status") - (y(".content.actions") + h(".content.actions")), 12);
+  auto x = [&](const std::string& w) { return std::stoi(tcl({"winfo", "x", w})); };
+  auto w = [&](const std::string& w) { return std::stoi(tcl({"winfo", "width", w})); };
+  EXPECT_EQ(x(".content.audio.browse") - (x(app->audio_entry) + w(app->audio_entry)), 8);
+  EXPECT_EQ(x(".content.outdir.open") - (x(".content.outdir.browse") + w(".content.outdir.browse")),
+            8);
+  EXPECT_EQ(x(".content.actions.hint") - (x(app->merge_btn) + w(app->merge_btn)), 12);
+}
+
+TEST_F(Window, WideningGrowsOnlyTheFieldsAndTheStatusLine) {
+  make_app();
+  eval("update");
+  const std::vector<std::string> grow = {".content.audio.entry", ".content.video.entry",
+                                         ".content.outdir.entry", ".content.status"};
+  const std::vector<std::string> keep = {".content.audio.label", ".content.audio.browse",
+                                         ".content.outdir.open", ".content.actions.merge",
+                                         ".content.actions.hint"};
+  auto width = [&](const std::string& w) { return std::stoi(tcl({"winfo", "width", w})); };
+  std::vector<int> before_grow, before_keep;
+  for (const auto& w : grow) before_grow.push_back(width(w));
+  for (const auto& w : keep) before_keep.push_back(width(w));
+  const int status_y = std::stoi(tcl({"winfo", "y", ".content.status"}));
+
+  tcl({"wm", "geometry", ".", "1000x500"});
+  eval("update");
+  for (std::size_t i = 0; i < grow.size(); ++i) EXPECT_EQ(width(grow[i]), before_grow[i] + 300);
+  for (std::size_t i = 0; i < keep.size(); ++i) EXPECT_EQ(width(keep[i]), before_keep[i]);
+  // Height beyond the rows stays empty below the status line.
+  EXPECT_EQ(std::stoi(tcl({"winfo", "y", ".content.status"})), status_y);
+}
+
+TEST_F(Window, ThemeChoicePrefersVistaThenClam) {
+  choose_theme(*interp);
+  EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), "clam");
+  eval("ttk::style theme create vista -parent clam");
+  choose_theme(*interp);
+  EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), "vista");
+}
+
+TEST_F(Window, ThemeChoiceKeepsTheDefaultWhenNeitherIsOfferedOrTheQueryFails) {
+  // The toolkit here always has clam; the query is replaced to show a toolkit without it.
+  eval(R"(rename ttk::style ::test::real_style
+          proc ttk::style {args} {
+            if {$args eq "theme names"} { return {default alt} }
+            ::test::real_style {*}$args
+          })");
+  const std::string before = tcl({"ttk::style", "theme", "use"});
+  choose_theme(*interp);
+  EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), before);
+  eval(R"(proc ttk::style {args} {
+            if {$args eq "theme names"} { error "no themes" }
+            ::test::real_style {*}$args
+          })");
+  choose_theme(*interp);
+  make_app();
+  EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), before);
+}
+
+TEST_F(Window, TextsInAnyScriptCrossTheToolkitIntact) {
+  make_app();
+  const std::string path = "/tmp/音频 😀 𝄞/\u00e9\u0301 «x».m4a";
+  app->audio_var.set(path);
+  EXPECT_EQ(app->audio_var.get(), path);
+  tcl({app->video_entry, "insert", "0", path});
+  EXPECT_EQ(app->video_var.get(), path);
+}
+
+TEST(Startup, WithoutADisplayPrintsTheReasonAndExitsWithStatusOne) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  ::unsetenv("DISPLAY");
+  const RunResult r = run_captured({.args = {VANTREL_GUI}});
+  if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_EQ(r.outcome, StartOutcome::started);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vantrel::testing
