@@ -38,11 +38,17 @@ int counter = 0;
 
 }  // namespace
 
-void WindowTest::SetUp() {
+void WindowTest::restart_window() {
+  app.reset();
+  interp.reset();
   std::string error;
   interp = tk::Interp::create(error);
   ASSERT_TRUE(interp) << error;
   ASSERT_TRUE(interp->eval(recorders).ok);
+}
+
+void WindowTest::SetUp() {
+  restart_window();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   dir_ = fs::temp_directory_path() / ("vantrel " + std::string(info->name()) + " 测试 " +
                                       std::to_string(::getpid()) + "_" + std::to_string(counter++));

@@ -31,6 +31,9 @@ class WindowTest : public ::testing::Test {
   App& make_app();
   App& make_app(const fs::path& program_folder);
 
+  /// Closes the window and opens a fresh one, as a second run of the program would.
+  void restart_window();
+
   std::string tcl(const std::vector<std::string>& words) { return interp->check(words); }
   std::string eval(const std::string& script);
   std::vector<Box> boxes();

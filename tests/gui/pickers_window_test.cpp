@@ -1,0 +1,176 @@
+// The browse buttons and the folder opener on the real window.
+#include <dirent.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "gui/window_fixture.hpp"
+#include "platform/process.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+using Pickers = WindowTest;
+
+TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
+  make_app();
+  answer_next_dialog("/media/音频 1.M4A");
+  tcl({".content.audio.browse", "invoke"});
+  answer_next_dialog("/media/clip.weird");  // chosen under "所有文件": taken as it is
+  tcl({".content.video.browse", "invoke"});
+  const auto calls = dialogs();
+  ASSERT_EQ(calls.size(), 2u);
+  const std::vector<std::string> audio_call = {
+      "tk_getOpenFile",
+      "-parent",
+      ".",
+      "-title",
+      "选择音频文件",
+      "-filetypes",
+      "{音频 {*.aac *.m4a *.mp3 *.wav *.flac *.ogg *.opus *.wma *.ac3}} {所有文件 *.*}",
+      "-typevariable",
+      "::vantrel::file_type"};
+  EXPECT_EQ(calls[0], audio_call);
+  EXPECT_EQ(calls[1][4], "选择视频文件");
+  EXPECT_EQ(calls[1][6], "{视频 {*.mp4 *.mkv *.mov *.webm *.m4v *.avi *.ts}} {所有文件 *.*}");
+  // The first filter is the one selected.
+  EXPECT_EQ(interp->get_var("::vantrel::file_type"), "视频");
+  EXPECT_EQ(app->audio_var.get(), "/media/音频 1.M4A");
+  EXPECT_EQ(app->video_var.get(), "/media/clip.weird");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Pickers, TheFolderDialogMustPickAnExistingFolder) {
+  make_app();
+  answer_next_dialog("/srv/输出");
+  tcl({".content.outdir.browse", "invoke"});
+  const std::vector<std::string> call = {"tk_chooseDirectory", "-parent",    ".", "-title",
+                                         "选择输出目录",       "-mustexist", "1"};
+  ASSERT_EQ(dialogs().size(), 1u);
+  EXPECT_EQ(dialogs()[0], call);
+  EXPECT_EQ(app->outdir_var.get(), "/srv/输出");
+}
+
+TEST_F(Pickers, CancellingChangesNothing) {
+  make_app();
+  app->audio_var.set("a");
+  app->video_var.set("v");
+  app->outdir_var.set("o");
+  for (const char* button :
+       {".content.audio.browse", ".content.video.browse", ".content.outdir.browse"}) {
+    answer_next_dialog("");
+    tcl({button, "invoke"});
+  }
+  EXPECT_EQ(dialogs().size(), 3u);
+  EXPECT_EQ(app->audio_var.get(), "a");
+  EXPECT_EQ(app->video_var.get(), "v");
+  EXPECT_EQ(app->outdir_var.get(), "o");
+  EXPECT_FALSE(fs::exists(app->config_path));
+}
+
+// Zombie children of this process.
+int zombies() {
+  int count = 0;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (state == "Z" && ppid == self) ++count;
+  }
+  return count;
+}
+
+class Opener : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    bin_ = dir() / "bin";
+    fs::create_directories(bin_);
+    record_ = dir() / "opened.txt";
+    write_script(bin_ / "xdg-open", "printf '%s\\n' \"$#\" \"$@\" > \"" + record_.string() +
+                                        ".part\"\nmv \"" + record_.string() + ".part\" \"" +
+                                        record_.string() + "\"\n");
+    set_path(bin_.string() + ":/usr/bin:/bin");
+  }
+  /// Waits for the fake opener to have run, then lets the window reap it.
+  std::string opened() {
+    for (int i = 0; i < 500 && !fs::exists(record_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && reap_pending(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      eval("update");
+    }
+    return read_text(record_);
+  }
+  bool reap_pending() { return tcl({"after", "info"}) != ""; }
+  fs::path bin_, record_;
+};
+
+TEST_F(Opener, OpensTheTrimmedFolderAndLeavesNoZombie) {
+  make_app();
+  const fs::path folder = dir() / "输出 目录";
+  fs::create_directories(folder);
+  app->outdir_var.set(" \"" + folder.string() + "\" ");
+  tcl({".content.outdir.open", "invoke"});
+  EXPECT_EQ(opened(), "1\n" + folder.string() + "\n");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(zombies(), 0);
+  EXPECT_FALSE(reap_pending());
+  EXPECT_FALSE(fs::exists(app->config_path));  // opening never remembers
+}
+
+TEST_F(Opener, AFolderNamedLikeAnOptionReachesTheOpenerAsAFolder) {
+  make_app();
+  fs::create_directories(dir() / "-x");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir());
+  app->outdir_var.set("-x");
+  tcl({".content.outdir.open", "invoke"});
+  fs::current_path(old);
+  EXPECT_EQ(opened(), "1\n./-x\n");
+}
+
+TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
+  make_app();
+  const fs::path file = dir() / "file.txt";
+  write_text(file, "x");
+  struct Case {
+    std::string field, icon, title, message;
+  };
+  const Case cases[] = {
+      {"", "warning", "提示", "尚未选择输出目录。"},
+      {" \"\" ", "warning", "提示", "尚未选择输出目录。"},
+      {(dir() / "gone").string(), "error", "错误", "输出目录不存在或不可访问。"},
+      {file.string(), "error", "错误", "输出目录不存在或不可访问。"},
+  };
+  for (const Case& c : cases) {
+    tcl({"set", "::test::boxes", ""});
+    app->outdir_var.set(c.field);
+    tcl({".content.outdir.open", "invoke"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].icon, c.icon);
+    EXPECT_EQ(boxes()[0].title, c.title);
+    EXPECT_EQ(boxes()[0].message, c.message);
+    EXPECT_EQ(app->outdir_var.get(), c.field);
+  }
+  EXPECT_FALSE(fs::exists(record_));
+
+  tcl({"set", "::test::boxes", ""});
+  set_path((dir() / "nowhere").string());
+  app->outdir_var.set(dir().string());
+  tcl({".content.outdir.open", "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "错误");
+  EXPECT_EQ(boxes()[0].message, "无法启动 xdg-open：No such file or directory (errno 2)");
+  EXPECT_EQ(app->status_var.get(), "就绪。");
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,109 @@
+// The remembered output folder on the real window: read at start, written when a folder is chosen.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+
+#include "gui/window_fixture.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+class Settings : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    prog_ = dir() / "program";
+    fs::create_directories(prog_);
+    config_ = prog_ / "vantrel_gui_config.json";
+  }
+  void choose_folder(const std::string& folder) {
+    answer_next_dialog(folder);
+    tcl({".content.outdir.browse", "invoke"});
+  }
+  fs::path prog_, config_;
+};
+
+TEST_F(Settings, AChosenFolderIsThereAtTheNextStart) {
+  make_app(prog_);
+  EXPECT_EQ(app->config_path, config_.string());
+  EXPECT_EQ(app->outdir_var.get(), "");
+  EXPECT_FALSE(fs::exists(config_));
+  const std::string folder = (dir() / "视频 out").string();
+  fs::create_directories(folder);
+  choose_folder(folder);
+  EXPECT_EQ(app->outdir_var.get(), folder);
+  EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"" + folder + "\"\n}");
+
+  restart_window();
+  make_app(prog_);
+  EXPECT_EQ(app->outdir_var.get(), folder);
+  // Choosing it again writes the same bytes.
+  choose_folder(folder);
+  EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"" + folder + "\"\n}");
+  EXPECT_EQ(std::distance(fs::directory_iterator(prog_), fs::directory_iterator()), 1);
+}
+
+TEST_F(Settings, OtherMembersSurviveInTheirPlaces) {
+  write_text(config_, "{\"a\": [1, {\"b\": null}], \"outdir\": \"/old\", \"z\": \"\\u00e9\"}");
+  make_app(prog_);
+  EXPECT_EQ(app->outdir_var.get(), "/old");  // a folder that no longer exists still shows
+  choose_folder("/new");
+  EXPECT_EQ(read_text(config_),
+            "{\n  \"a\": [\n    1,\n    {\n      \"b\": null\n    }\n  ],\n  \"outdir\": "
+            "\"/new\",\n  \"z\": \"é\"\n}");
+}
+
+TEST_F(Settings, AnUnreadableFileStartsEmptyAndIsReplacedByAFreshObject) {
+  for (const std::string bytes :
+       {"[\"/x\"]", "\xEF\xBB\xBF{\"outdir\": \"/x\"}", "", "{\"outdir\""}) {
+    write_text(config_, bytes);
+    restart_window();
+    make_app(prog_);
+    EXPECT_EQ(app->outdir_var.get(), "") << bytes;
+    choose_folder("/picked");
+    EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"/picked\"\n}") << bytes;
+  }
+}
+
+TEST_F(Settings, TypingMergingAndOpeningNeverWriteTheFile) {
+  make_app(prog_);
+  tcl({app->outdir_entry, "insert", "0", dir().string()});
+  tcl({app->merge_btn, "invoke"});
+  EXPECT_FALSE(fs::exists(config_));
+}
+
+TEST_F(Settings, AFolderThatCannotBeWrittenKeepsTheChoiceForThisRunOnly) {
+  fs::permissions(prog_, fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions do not stop root; a folder of the proc file system refuses new files to anyone.
+  const fs::path probe = prog_ / "probe";
+  const bool writable = static_cast<bool>(std::ofstream(probe));
+  fs::remove(probe);
+  const fs::path folder = writable ? fs::path("/proc") : prog_;
+  make_app(folder);
+  choose_folder("/kept");
+  EXPECT_EQ(app->outdir_var.get(), "/kept");
+  EXPECT_EQ(initial_outdir(app->settings), "/kept");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(fs::exists(folder / "vantrel_gui_config.json"));
+}
+
+TEST_F(Settings, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+  const std::string old = "{\n  \"outdir\": \"/old\",\n  \"keep\": true\n}";
+  write_text(config_, old);
+  make_app(prog_);
+  // Files may grow to 16 bytes: the new content is cut off as on a full disk.
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  choose_folder("/a/folder/whose/name/is/longer/than/sixteen/bytes");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(read_text(config_), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(prog_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace vantrel::testing

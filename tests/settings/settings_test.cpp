@@ -1,0 +1,101 @@
+#include "settings/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace vantrel {
+namespace {
+
+std::string golden() {
+  std::ifstream in(GOLDEN_DIR "/written_form.json", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(SettingsReading, UnreadableFilesGiveAnEmptyObject) {
+  const std::string unreadable[] = {
+      "",
+      " \r\n\t ",
+      "\xEF\xBB\xBF{\"outdir\": \"/x\"}",  // byte-order mark
+      "{\"outdir\": \"/x\"",               // cut short
+      "{\"outdir\": \"\xff\"}",            // not UTF-8
+      "{\"n\": NaN}",
+      "{\"n\": Infinity}",
+      "{\"outdir\": \"/x\"} trailing",
+      "// comment\n{}",
+  };
+  for (const std::string& bytes : unreadable) {
+    const Json v = parse_settings(bytes);
+    EXPECT_TRUE(v.is_object() && v.empty()) << bytes;
+  }
+}
+
+TEST(SettingsReading, AnyJsonValueIsKeptAsItIs) {
+  EXPECT_TRUE(parse_settings("[1, 2]").is_array());
+  EXPECT_TRUE(parse_settings("\"/x\"").is_string());
+  EXPECT_TRUE(parse_settings("3").is_number());
+  EXPECT_TRUE(parse_settings("true").is_boolean());
+  EXPECT_TRUE(parse_settings("null").is_null());
+  EXPECT_EQ(parse_settings("{\r\n  \"outdir\": \"D:\\\\视频\"\r\n}"),
+            parse_settings("{\n  \"outdir\": \"D:\\\\视频\"\n}"));
+}
+
+TEST(SettingsReading, ADuplicateKeyKeepsTheFirstPlaceAndTheLastValue) {
+  const Json v = parse_settings(R"({"outdir": "/a", "other": 1, "outdir": "/b"})");
+  EXPECT_EQ(settings_text(v, Os::posix), "{\n  \"outdir\": \"/b\",\n  \"other\": 1\n}");
+}
+
+TEST(InitialOutdir, FollowsTheTruthinessOfTheValue) {
+  struct Case {
+    std::string file, field;
+  };
+  const Case cases[] = {
+      {R"({"outdir": "/视频/out"})", "/视频/out"},
+      {R"({"outdir": " "})", " "},
+      {R"({})", ""},
+      {R"({"outdir": null})", ""},
+      {R"({"outdir": false})", ""},
+      {R"({"outdir": 0})", ""},
+      {R"({"outdir": 0.0})", ""},
+      {R"({"outdir": ""})", ""},
+      {R"({"outdir": []})", ""},
+      {R"({"outdir": {}})", ""},
+      {R"({"outdir": 12})", "12"},
+      {R"({"outdir": true})", "true"},
+      {R"({"outdir": ["/a", "音"]})", R"(["/a","音"])"},
+      {R"({"outdir": {"k": 1}})", R"({"k":1})"},
+      {R"(["outdir", "/x"])", ""},
+      {R"("/x")", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(initial_outdir(parse_settings(c.file)), c.field) << c.file;
+}
+
+TEST(WrittenForm, MatchesTheGoldenFileByteForByte) {
+  // Compact, with escapes the written form does not use, and without "outdir", which goes last.
+  const Json read = parse_settings(
+      R"({"first":1,"nested":{"list":[1,2.5,"three",null,true],"empty_list":[],)"
+      R"("empty_object":{}},"escapes":"quote \" backslash \\ slash \/ \b\f\n\r\t \u0001\u001F del"})");
+  const Json saved = with_outdir(read, "/home/\u7528\u6237/视频 📁");
+  EXPECT_EQ(settings_text(saved, Os::posix), golden());
+}
+
+TEST(WrittenForm, UsesCrLfOnWindowsAndReadsBackTheSame) {
+  const Json v = with_outdir(Json::object(), "C:/视频/a\nb");
+  const std::string text = settings_text(v, Os::windows);
+  EXPECT_EQ(text, "{\r\n  \"outdir\": \"C:/视频/a\\nb\"\r\n}");
+  EXPECT_EQ(parse_settings(text), v);
+}
+
+TEST(WithOutdir, ReplacesInPlaceOrAppendsAndStartsAfreshFromANonObject) {
+  const Json v = parse_settings(R"({"a": 1, "outdir": "/old", "z": [2]})");
+  EXPECT_EQ(settings_text(with_outdir(v, "/new"), Os::posix),
+            "{\n  \"a\": 1,\n  \"outdir\": \"/new\",\n  \"z\": [\n    2\n  ]\n}");
+  EXPECT_EQ(settings_text(with_outdir(parse_settings("[1]"), "/x"), Os::posix),
+            "{\n  \"outdir\": \"/x\"\n}");
+}
+
+}  // namespace
+}  // namespace vantrel
