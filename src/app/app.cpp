@@ -6,10 +6,6 @@ namespace vantrel {
 
 bool DnD_AVAILABLE = false;
 
-bool load_dnd(tk::Interp& interp) {
-  return interp.call({"package", "require", "tkdnd"}).ok;
-}
-
 void choose_theme(tk::Interp& interp) {
   const tk::CallResult names = interp.call({"ttk::style", "theme", "names"});
   if (!names.ok) return;

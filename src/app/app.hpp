@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/opener.hpp"
 #include "settings/settings.hpp"
 #include "tk/tk.hpp"
 
@@ -16,6 +17,9 @@ extern bool DnD_AVAILABLE;
 
 /// Tries to load the drag-and-drop package into the interpreter.
 bool load_dnd(tk::Interp& interp);
+
+/// The status text shown when drops are not available: how to install the package.
+std::string dnd_install_hint(Desktop desktop);
 
 /// Switches to the "vista" theme where the toolkit has it, else to "clam", else keeps the default.
 /// Failures are ignored.

@@ -1,8 +1,98 @@
-// Drop targets: the three fields take their own drops, the rest of the window takes mixed drops.
+// Drop targets: the three fields take their own drops, the rest of the window takes mixed drops
+// and sorts them into the fields.
 #include "app/app.hpp"
+#include "input/drop_list.hpp"
+#include "input/media_kinds.hpp"
+#include "platform/opener.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+#include "tk/dnd.hpp"
 
 namespace vantrel {
 
-void App::set_up_drops() {}
+bool load_dnd(tk::Interp& interp) { return tk::load_tkdnd(interp); }
+
+std::string dnd_install_hint(Desktop desktop) {
+  switch (desktop) {
+    case Desktop::windows:
+      return "就绪。（如需拖放，请安装 tkdnd：将 tkdnd2.6 文件夹放入程序目录下的 lib 文件夹）";
+    case Desktop::macos:
+      return "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）";
+    case Desktop::other:
+      break;
+  }
+  return "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
+}
+
+std::vector<std::string> App::parse_dnd_list(std::string_view data) {
+  return parse_drop_list(data);
+}
+
+void App::set_up_drops() {
+  if (!DnD_AVAILABLE) {
+    status_var.set(dnd_install_hint(host_desktop));
+    return;
+  }
+  const bool repair = tk::tkdnd_garbles_non_ascii(root);
+  commands_.push_back(std::make_unique<tk::Command>(
+      root, "::vantrel::drop", [this, repair](const std::vector<std::string>& args) {
+        if (args.size() != 2) throw std::invalid_argument("usage: drop kind data");
+        const std::string data = repair ? repair_latin1_mojibake(args[1]) : args[1];
+        // Drops report nothing: a failure ends the handler silently.
+        try {
+          if (args[0] == "audio") on_drop_audio(data);
+          else if (args[0] == "video") on_drop_video(data);
+          else if (args[0] == "dir") on_drop_dir(data);
+          else on_drop_any(data);
+        } catch (const std::exception&) {
+        }
+        return std::string("copy");
+      }));
+  tk::register_file_drop_target(root, audio_entry, "::vantrel::drop audio");
+  tk::register_file_drop_target(root, video_entry, "::vantrel::drop video");
+  tk::register_file_drop_target(root, outdir_entry, "::vantrel::drop dir");
+  tk::register_file_drop_target(root, ".", "::vantrel::drop any");
+  status_var.set("就绪。（已启用拖放）");
+}
+
+void App::on_drop_audio(std::string_view data) {
+  const std::vector<std::string> items = parse_dnd_list(data);
+  if (!items.empty()) audio_var.set(items.front());
+}
+
+void App::on_drop_video(std::string_view data) {
+  const std::vector<std::string> items = parse_dnd_list(data);
+  if (!items.empty()) video_var.set(items.front());
+}
+
+void App::on_drop_dir(std::string_view data) {
+  for (const std::string& item : parse_dnd_list(data)) {
+    if (is_directory(item)) {
+      outdir_var.set(item);
+      save_outdir(item);
+      return;
+    }
+  }
+}
+
+void App::on_drop_any(std::string_view data) {
+  const std::vector<std::string> items = parse_dnd_list(data);
+  if (items.empty()) return;
+  // A field counts as empty only when it holds no text at all; spaces count as filled.
+  for (const std::string& item : items) {
+    if (is_directory(item)) {
+      if (outdir_var.get().empty()) {
+        outdir_var.set(item);
+        save_outdir(item);
+      }
+    } else if (is_audio(item) && audio_var.get().empty()) {
+      audio_var.set(item);
+    } else if (is_video(item) && video_var.get().empty()) {
+      video_var.set(item);
+    }
+  }
+  if (audio_var.get().empty()) audio_var.set(items[0]);
+  if (items.size() > 1 && video_var.get().empty()) video_var.set(items[1]);
+}
 
 }  // namespace vantrel

@@ -169,7 +169,7 @@ TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "错误");
   EXPECT_EQ(boxes()[0].message, "无法启动 xdg-open：No such file or directory (errno 2)");
-  EXPECT_EQ(app->status_var.get(), "就绪。");
+  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
 }
 
 }  // namespace

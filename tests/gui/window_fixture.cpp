@@ -38,13 +38,17 @@ int counter = 0;
 
 }  // namespace
 
-void WindowTest::restart_window() {
+void WindowTest::restart_window(Dnd dnd) {
   app.reset();
   interp.reset();
   std::string error;
   interp = tk::Interp::create(error);
   ASSERT_TRUE(interp) << error;
   ASSERT_TRUE(interp->eval(recorders).ok);
+  if (dnd == Dnd::unloadable) {
+    ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}").ok);
+  }
+  DnD_AVAILABLE = load_dnd(*interp);
 }
 
 void WindowTest::SetUp() {

@@ -31,8 +31,10 @@ class WindowTest : public ::testing::Test {
   App& make_app();
   App& make_app(const fs::path& program_folder);
 
-  /// Closes the window and opens a fresh one, as a second run of the program would.
-  void restart_window();
+  enum class Dnd { load, unloadable };
+  /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
+  /// as the program does, or first makes it unloadable.
+  void restart_window(Dnd dnd = Dnd::load);
 
   std::string tcl(const std::vector<std::string>& words) { return interp->check(words); }
   std::string eval(const std::string& script);

@@ -32,14 +32,19 @@ TEST_F(Window, ShowsEveryTextAsWritten) {
        {".content.audio.label", ".content.video.label", ".content.outdir.label"})
     EXPECT_EQ(tcl({label, "cget", "-width"}), "12");
   EXPECT_EQ(tcl({".content.status", "cget", "-foreground"}), "#555");
-  EXPECT_EQ(app->status_var.get(), "就绪。");
+  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
   EXPECT_EQ(app->audio_var.get(), "");
   EXPECT_EQ(app->video_var.get(), "");
   EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
   EXPECT_EQ(tcl({app->audio_entry, "cget", "-textvariable"}), app->audio_var.name());
-  // No key is bound: Enter in a field does nothing.
-  EXPECT_EQ(tcl({"bind", app->audio_entry}), "");
-  EXPECT_EQ(tcl({"bind", "."}), "");
+  // No key is bound (Enter in a field does nothing), and of the drag only the drop itself is
+  // handled: nothing reacts to a drag entering, moving over or leaving.
+  for (const std::string& w : {app->audio_entry, app->video_entry, app->outdir_entry,
+                               std::string(".")})
+    EXPECT_EQ(tcl({"bind", w}), "<<Drop:DND_Files>> <<DropTargetTypes>>") << w;
+  for (const char* w : {".content", ".content.audio", ".content.audio.label",
+                        ".content.actions.merge"})
+    EXPECT_EQ(tcl({"bind", w}), "") << w;
 }
 
 TEST_F(Window, GapsAndPaddingAreAsLaidOut) {
