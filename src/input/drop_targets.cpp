@@ -10,7 +10,9 @@
 
 namespace vantrel {
 
-bool load_dnd(tk::Interp& interp) { return tk::load_tkdnd(interp); }
+bool load_dnd(tk::Interp& interp) {
+  return tk::load_tkdnd(interp);
+}
 
 std::string dnd_install_hint(Desktop desktop) {
   switch (desktop) {
@@ -40,10 +42,14 @@ void App::set_up_drops() {
         const std::string data = repair ? repair_latin1_mojibake(args[1]) : args[1];
         // Drops report nothing: a failure ends the handler silently.
         try {
-          if (args[0] == "audio") on_drop_audio(data);
-          else if (args[0] == "video") on_drop_video(data);
-          else if (args[0] == "dir") on_drop_dir(data);
-          else on_drop_any(data);
+          if (args[0] == "audio")
+            on_drop_audio(data);
+          else if (args[0] == "video")
+            on_drop_video(data);
+          else if (args[0] == "dir")
+            on_drop_dir(data);
+          else
+            on_drop_any(data);
         } catch (const std::exception&) {
         }
         return std::string("copy");

@@ -39,11 +39,11 @@ TEST_F(Window, ShowsEveryTextAsWritten) {
   EXPECT_EQ(tcl({app->audio_entry, "cget", "-textvariable"}), app->audio_var.name());
   // No key is bound (Enter in a field does nothing), and of the drag only the drop itself is
   // handled: nothing reacts to a drag entering, moving over or leaving.
-  for (const std::string& w : {app->audio_entry, app->video_entry, app->outdir_entry,
-                               std::string(".")})
+  for (const std::string& w :
+       {app->audio_entry, app->video_entry, app->outdir_entry, std::string(".")})
     EXPECT_EQ(tcl({"bind", w}), "<<Drop:DND_Files>> <<DropTargetTypes>>") << w;
-  for (const char* w : {".content", ".content.audio", ".content.audio.label",
-                        ".content.actions.merge"})
+  for (const char* w :
+       {".content", ".content.audio", ".content.audio.label", ".content.actions.merge"})
     EXPECT_EQ(tcl({"bind", w}), "") << w;
 }
 

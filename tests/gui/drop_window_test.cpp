@@ -1,0 +1,212 @@
+// Drops on the real window: the routing of every target, drops delivered through tkdnd's own X11
+// drop handling, and the window without tkdnd.
+#include "gui/window_fixture.hpp"
+
+namespace vantrel::testing {
+namespace {
+
+class Drops : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    folder_ = dir() / "输出 目录";
+    mp3_folder_ = dir() / "folder.mp3";
+    fs::create_directories(folder_);
+    fs::create_directories(mp3_folder_);
+    make_app();
+    ASSERT_TRUE(DnD_AVAILABLE);
+  }
+  /// The drop string tkdnd hands over: the dropped paths as a Tcl list.
+  std::string drop_string(const std::vector<std::string>& paths) {
+    std::vector<std::string> words = {"list"};
+    words.insert(words.end(), paths.begin(), paths.end());
+    return tcl(words);
+  }
+  std::string remembered() {
+    return fs::exists(app->config_path)
+               ? initial_outdir(parse_settings(read_text(app->config_path)))
+               : "<none>";
+  }
+  fs::path folder_, mp3_folder_;
+};
+
+struct Fields {
+  std::string audio, video, outdir;
+};
+
+TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
+  const std::string a = "/in/音频 a.m4a", a2 = "/in/b.MP3", v = "/in/视频.MKV", x = "/in/x.txt",
+                    y = "/in/y.dat", d = folder_.string(), m = mp3_folder_.string();
+  struct Case {
+    const char* what;
+    Fields before;
+    std::vector<std::string> items;
+    Fields after;
+    std::string remembered;  // "<none>" when nothing was written
+  };
+  const Case cases[] = {
+      {"audio and video", {}, {a, v}, {a, v, ""}, "<none>"},
+      {"video and audio", {}, {v, a}, {a, v, ""}, "<none>"},
+      {"two unknown kinds", {}, {x, y}, {x, y, ""}, "<none>"},
+      {"one video", {}, {v}, {v, v, ""}, "<none>"},
+      {"one folder", {}, {d}, {d, "", d}, d},
+      {"folder while the folder field is set", {"", "", "/kept"}, {d}, {d, "", "/kept"}, "<none>"},
+      {"folder with audio and folder set", {a, "", "/kept"}, {d}, {a, "", "/kept"}, "<none>"},
+      {"audio and folder", {}, {a, d}, {a, d, d}, d},
+      {"two audio files", {}, {a, a2}, {a, a2, ""}, "<none>"},
+      {"folder named .mp3 first", {}, {m, a, v}, {a, v, m}, m},
+      {"missing .mp3 file", {}, {"/nowhere/gone.mp3"}, {"/nowhere/gone.mp3", "", ""}, "<none>"},
+      {"fields already filled", {"/x", "/y", "/z"}, {a}, {"/x", "/y", "/z"}, "<none>"},
+      {"spaces count as filled", {" ", "", ""}, {a, v}, {" ", v, ""}, "<none>"},
+      {"empty drop", {}, {}, {"", "", ""}, "<none>"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(app->config_path);
+    app->audio_var.set(c.before.audio);
+    app->video_var.set(c.before.video);
+    app->outdir_var.set(c.before.outdir);
+    EXPECT_EQ(tcl({"::vantrel::drop", "any", drop_string(c.items)}), "copy");
+    EXPECT_EQ(app->audio_var.get(), c.after.audio) << c.what;
+    EXPECT_EQ(app->video_var.get(), c.after.video) << c.what;
+    EXPECT_EQ(app->outdir_var.get(), c.after.outdir) << c.what;
+    EXPECT_EQ(remembered(), c.remembered) << c.what;
+  }
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+}
+
+TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
+  app->audio_var.set("old");
+  app->video_var.set("old");
+  tcl({"::vantrel::drop", "audio", drop_string({folder_.string(), "/in/b.mp4"})});
+  EXPECT_EQ(app->audio_var.get(), folder_.string());  // nothing about the item is checked
+  tcl({"::vantrel::drop", "video", drop_string({"/in/a.m4a"})});
+  EXPECT_EQ(app->video_var.get(), "/in/a.m4a");
+  tcl({"::vantrel::drop", "audio", ""});
+  EXPECT_EQ(app->audio_var.get(), folder_.string());
+
+  app->outdir_var.set("/typed");
+  tcl({"::vantrel::drop", "dir", drop_string({"/in/a.m4a", "/in/b.mp4"})});
+  EXPECT_EQ(app->outdir_var.get(), "/typed");  // files dropped on the folder field are ignored
+  EXPECT_EQ(remembered(), "<none>");
+  tcl({"::vantrel::drop", "dir",
+       drop_string({"/in/a.m4a", folder_.string(), mp3_folder_.string()})});
+  EXPECT_EQ(app->outdir_var.get(), folder_.string());
+  EXPECT_EQ(remembered(), folder_.string());
+}
+
+// Percent-encodes a path into a file URI, as file managers do.
+std::string file_uri(const std::string& path) {
+  std::string uri = "file://";
+  static const char hex[] = "0123456789ABCDEF";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// A drop delivered as the X server would: this process owns the XdndSelection with a
+// text/uri-list, and tkdnd's own enter, position and drop handlers run with root coordinates.
+class RealDrops : public Drops {
+ protected:
+  void SetUp() override {
+    Drops::SetUp();
+    eval(R"(
+      toplevel .source
+      wm withdraw .source
+      proc ::test::uri_list {offset max} {
+        string range $::test::uris $offset [expr {$offset + $max - 1}]
+      }
+      selection handle -selection XdndSelection -type text/uri-list .source ::test::uri_list
+      update)");
+  }
+  /// Drags `paths` to the point (x, y) of `widget` and drops them. Returns the position and drop
+  /// handlers' answers.
+  std::string drop_at(const std::vector<std::string>& paths, const std::string& widget, int x,
+                      int y) {
+    std::string uris;
+    for (const std::string& p : paths) uris += file_uri(p) + "\r\n";
+    interp->set_var("::test::uris", uris);
+    const int root_x = std::stoi(tcl({"winfo", "rootx", widget})) + x;
+    const int root_y = std::stoi(tcl({"winfo", "rooty", widget})) + y;
+    tcl({"selection", "own", "-selection", "XdndSelection", ".source"});
+    const std::string source = tcl({"winfo", "id", ".source"});
+    // The X11 side names the toplevel's direct child under the pointer as the target.
+    tcl({"tkdnd::xdnd::_HandleXdndEnter", ".content", source, "text/uri-list"});
+    const std::string position = tcl({"tkdnd::xdnd::_HandleXdndPosition", ".content",
+                                      std::to_string(root_x), std::to_string(root_y), source});
+    const std::string drop = tcl({"tkdnd::xdnd::_HandleXdndDrop", "0"});
+    return position + " " + drop;
+  }
+  void clear() {
+    app->audio_var.set("");
+    app->video_var.set("");
+    app->outdir_var.set("");
+  }
+};
+
+TEST_F(RealDrops, ReachTheFieldUnderThePointerWithNamesIntact) {
+  const std::string chinese = (dir() / "音频 轨道.m4a").string();
+  const std::string spaced = (dir() / "my clip (1) 100%.mp4").string();
+  auto middle = [&](const std::string& w, char axis) {
+    return std::stoi(tcl({"winfo", axis == 'x' ? "width" : "height", w})) / 2;
+  };
+  const std::string entries[] = {app->audio_entry, app->video_entry};
+  for (const std::string& entry : entries) {
+    clear();
+    EXPECT_EQ(drop_at({spaced, chinese}, entry, middle(entry, 'x'), middle(entry, 'y')),
+              "copy copy");
+    const std::string& field =
+        entry == app->audio_entry ? app->audio_var.get() : app->video_var.get();
+    EXPECT_EQ(field, spaced) << entry;
+  }
+  clear();
+  drop_at({chinese, folder_.string()}, app->outdir_entry, 5, 5);
+  EXPECT_EQ(app->outdir_var.get(), folder_.string());
+  EXPECT_EQ(remembered(), folder_.string());
+}
+
+TEST_F(RealDrops, ElsewhereInTheWindowTheyAreSortedIntoTheFields) {
+  const std::string chinese = (dir() / "音频 轨道.m4a").string();
+  const std::string spaced = (dir() / "my clip.mp4").string();
+  // Over a row label, over the hint beside the merge button, and over the empty space below.
+  const std::pair<std::string, std::pair<int, int>> places[] = {
+      {".content.audio.label", {5, 5}},
+      {".content.actions.hint", {5, 5}},
+      {".", {350, 285}},
+  };
+  for (const auto& [widget, point] : places) {
+    clear();
+    EXPECT_EQ(drop_at({spaced, chinese}, widget, point.first, point.second), "copy copy");
+    EXPECT_EQ(app->audio_var.get(), chinese) << widget;
+    EXPECT_EQ(app->video_var.get(), spaced) << widget;
+  }
+  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+}
+
+class WithoutDnd : public WindowTest {};
+
+TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
+  restart_window(Dnd::unloadable);
+  ASSERT_FALSE(DnD_AVAILABLE);
+  make_app();
+  EXPECT_EQ(app->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+  EXPECT_EQ(tcl({"bind", app->audio_entry}), "");
+  EXPECT_EQ(tcl({"bind", "."}), "");
+  answer_next_dialog("/picked/a.m4a");
+  tcl({".content.audio.browse", "invoke"});
+  EXPECT_EQ(app->audio_var.get(), "/picked/a.m4a");
+  tcl({app->video_entry, "insert", "0", "/typed/v.mp4"});
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+}
+
+}  // namespace
+}  // namespace vantrel::testing
