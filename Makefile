@@ -5,7 +5,9 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test screenshot format clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: setup build run test fuzz screenshot format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -19,6 +21,12 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
+
+# Runs every fuzz target for FUZZ_SECONDS each, starting from the seed corpus in fuzz/corpus.
+fuzz: setup
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
+	cmake --build build-fuzz -j$$(nproc) --target drop_list_fuzz settings_fuzz win_cmdline_fuzz
+	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 screenshot: build
 	bash scripts/screenshot.sh $(BUILD) docs/window.png

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool
   fonts-wqy-microhei
   imagemagick
-  clang-format
+  clang-format clang libclang-rt-14-dev
 )
 
 missing=()
