@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   ffmpeg
   xvfb xauth x11-utils xdotool
-  fonts-wqy-microhei
+  fonts-wqy-microhei locales
   imagemagick
   clang-format clang libclang-rt-14-dev
 )

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/process.hpp"
+#include "platform/system.hpp"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(DecodeSystemText, PlainLocalesReadUtf8Strictly) {
+  std::setlocale(LC_CTYPE, "C");
+  ASSERT_TRUE(locale_encoding_is_unset_or_ascii());
+  std::string error;
+  EXPECT_EQ(decode_system_text("音频 😀", error), "音频 😀");
+  EXPECT_FALSE(decode_system_text("ok \xe9\x9f", error));
+  EXPECT_EQ(error, "无法按 UTF-8 解码 ffmpeg 的输出：第 4 个字节无效。");
+}
+
+// A Chinese locale in its legacy encoding, built into a folder of the test's own.
+class GbkLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vantrel_locale_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const RunResult r = run_captured({.args = {"localedef", "-i", "zh_CN", "-f", "GBK",
+                                               (dir_ / "zh_CN.GBK").string()},
+                                      .search = SearchPath::yes});
+    ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+    ::setenv("LOCPATH", dir_.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r.err;
+  }
+  void TearDown() override {
+    std::setlocale(LC_CTYPE, "C");
+    ::unsetenv("LOCPATH");
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(GbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
+  EXPECT_FALSE(locale_encoding_is_unset_or_ascii());
+  EXPECT_EQ(system_encoding_name(), "GBK");
+  std::string error;
+  EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x", error), "错误: x");  // "错误" in GBK
+  EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));               // cut short
+  EXPECT_EQ(error, "无法按 GBK 解码 ffmpeg 的输出：第 3 个字节无效。");
+  EXPECT_FALSE(decode_system_text("a\xff", error));
+}
+
+}  // namespace
+}  // namespace vantrel
