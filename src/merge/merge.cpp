@@ -20,6 +20,11 @@ std::vector<std::string> merge_command(std::string_view tool, std::string_view a
           "-acodec",         "copy",         "-vcodec",          "copy",  std::string(output)};
 }
 
+std::string output_argument(std::string_view output, Os os) {
+  if (output.empty() || output.front() != '-') return std::string(output);
+  return (os == Os::windows ? ".\\" : "./") + std::string(output);
+}
+
 std::string failure_report(std::string_view err_text, std::string_view out_text) {
   std::string report = trim_white_space(err_text);
   if (report.empty()) report = trim_white_space(out_text);

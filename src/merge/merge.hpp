@@ -22,6 +22,11 @@ std::string output_path(std::string_view folder, std::string_view base, Os os);
 std::vector<std::string> merge_command(std::string_view tool, std::string_view audio,
                                        std::string_view video, std::string_view output);
 
+/// The output path as the tool must receive it: the tool reads a word that begins with "-" as an
+/// option, never as its output file, so such a (relative) path is passed with "./" (".\" on
+/// Windows) before it. Any other path is passed unchanged.
+std::string output_argument(std::string_view output, Os os);
+
 /// What a failed run reports: standard error trimmed of white space, else standard output
 /// trimmed, else "Unknown error.". Both texts are already decoded, with line endings as LF.
 std::string failure_report(std::string_view err_text, std::string_view out_text);

@@ -46,7 +46,8 @@ void App::merge_now() {
 
   const ToolChoice tool = locate_ffmpeg(program_folder);
   const std::string output = output_path(outdir, timestamp(), host_os);
-  RunOptions run{.args = merge_command(tool.path, audio, video, output), .search = tool.search};
+  RunOptions run{.args = merge_command(tool.path, audio, video, output_argument(output, host_os)),
+                 .search = tool.search};
 
   set_merge_enabled(false);
   status_var.set("正在合并...");

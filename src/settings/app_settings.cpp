@@ -13,11 +13,8 @@ Json App::load_settings() const {
 
 void App::save_outdir(std::string_view path) {
   settings = with_outdir(settings, path);
-  try {
-    write_file_replacing(config_path, settings_text(settings, host_os));
-  } catch (const std::exception&) {
-    // A folder that cannot be written in the file's form is still kept for this run.
-  }
+  // A failed write is silent; the folder is still kept for this run.
+  write_settings_file(config_path, settings, host_os);
 }
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "settings/settings.hpp"
 
+#include "platform/system.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel {
@@ -43,6 +44,14 @@ Json with_outdir(const Json& settings, std::string_view folder) {
   Json out = settings.is_object() ? settings : Json::object();
   out["outdir"] = std::string(folder);
   return out;
+}
+
+bool write_settings_file(std::string_view path, const Json& settings, Os os) {
+  try {
+    return write_file_replacing(path, settings_text(settings, os));
+  } catch (const std::exception&) {
+    return false;  // a string that is not valid UTF-8 has no written form
+  }
 }
 
 }  // namespace vantrel

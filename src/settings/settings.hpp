@@ -31,4 +31,8 @@ std::string initial_outdir(const Json& settings);
 /// or added last.
 Json with_outdir(const Json& settings, std::string_view folder);
 
+/// Writes `settings` to `path` in the written form, replacing the whole file so that a failed or
+/// interrupted write leaves the previous file whole. Returns false on any failure.
+bool write_settings_file(std::string_view path, const Json& settings, Os os);
+
 }  // namespace vantrel

@@ -318,5 +318,52 @@ TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
+// Names that break tools which pass paths through a shell or parse them loosely, each merged for
+// real: the folder, the audio file and the video file all carry the name.
+TEST_F(Merge, NamesThatBreakWeakerToolsMergeForReal) {
+  const std::string long_part(80, 'x');
+  const std::string chinese_part =
+      "很长的名字很长的名字很长的名字很长的名字很长的名字很长的名字很长的名字";
+  const std::string names[] = {
+      "with spaces",     "中文 名字",     "emoji 😀🎬",    "quote \" mark",
+      "apostrophe ' it", "-leading dash", "new\nline",   "$HOME `x` ; | & * ?",
+      "back\\slash",     "tab\tinside",   "%20percent%", "{braced}",
+  };
+  const fs::path old = fs::current_path();
+  fs::current_path(dir());
+  make_app();
+  for (const std::string& name : names) {
+    tcl({"set", "::test::boxes", ""});
+    // Relative paths, so that a leading dash is the first character the tool sees.
+    const fs::path folder = name;
+    fs::create_directories(folder);
+    const fs::path audio = name + ".m4a", video = name + ".mp4";
+    fs::copy_file(media().audio, audio, fs::copy_options::overwrite_existing);
+    fs::copy_file(media().video, video, fs::copy_options::overwrite_existing);
+    fill(audio.string(), video.string(), folder.string());
+    tcl({app->merge_btn, "invoke"});
+    ASSERT_EQ(boxes().size(), 1u) << name;
+    EXPECT_EQ(boxes()[0].title, "完成") << name << ": " << boxes()[0].message;
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << name;
+    const fs::path output = fs::directory_iterator(folder)->path();
+    EXPECT_EQ(boxes()[0].message, "合并成功：\n" + output.string()) << name;
+    EXPECT_EQ(stream_hashes(output).at("a"), stream_hashes(media().audio).at("a")) << name;
+  }
+  // A very long path: nested folders with long names, over 1,500 bytes in all.
+  fs::path deep = dir();
+  for (int i = 0; i < 4; ++i) deep /= long_part + chinese_part + std::to_string(i);
+  for (int i = 0; i < 4; ++i) deep /= chinese_part + chinese_part + std::to_string(i);
+  fs::create_directories(deep);
+  ASSERT_GT(deep.string().size(), 1500u);
+  fs::copy_file(media().audio, deep / "a.m4a");
+  fs::copy_file(media().video, deep / "v.mp4");
+  tcl({"set", "::test::boxes", ""});
+  fill((deep / "a.m4a").string(), (deep / "v.mp4").string(), deep.string());
+  tcl({app->merge_btn, "invoke"});
+  fs::current_path(old);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
+}
+
 }  // namespace
 }  // namespace vantrel::testing

@@ -36,6 +36,13 @@ TEST(FailureReport, PrefersStandardErrorThenOutputThenAFixedText) {
   EXPECT_EQ(failure_report("\u200bzero width", ""), "\u200bzero width");
 }
 
+TEST(OutputArgument, KeepsAPathThatBeginsWithADashFromBeingReadAsAnOption) {
+  EXPECT_EQ(output_argument("-out/t.mp4", Os::posix), "./-out/t.mp4");
+  EXPECT_EQ(output_argument("-out\\t.mp4", Os::windows), ".\\-out\\t.mp4");
+  EXPECT_EQ(output_argument("out/-t.mp4", Os::posix), "out/-t.mp4");
+  EXPECT_EQ(output_argument("/o/t.mp4", Os::posix), "/o/t.mp4");
+}
+
 struct LookupCase {
   Os os;
   std::string path_env;

@@ -26,9 +26,9 @@ class GbkLocale : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("vantrel_locale_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    const RunResult r = run_captured({.args = {"localedef", "-i", "zh_CN", "-f", "GBK",
-                                               (dir_ / "zh_CN.GBK").string()},
-                                      .search = SearchPath::yes});
+    const RunResult r = run_captured(
+        {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (dir_ / "zh_CN.GBK").string()},
+         .search = SearchPath::yes});
     ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
     ::setenv("LOCPATH", dir_.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r.err;
@@ -46,7 +46,7 @@ TEST_F(GbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
   EXPECT_EQ(system_encoding_name(), "GBK");
   std::string error;
   EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x", error), "错误: x");  // "错误" in GBK
-  EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));               // cut short
+  EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));                 // cut short
   EXPECT_EQ(error, "无法按 GBK 解码 ffmpeg 的输出：第 3 个字节无效。");
   EXPECT_FALSE(decode_system_text("a\xff", error));
 }
