@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test fuzz screenshot format clean
+.PHONY: setup build run test test-sanitize bench fuzz screenshot format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,21 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
+	cmake --build build-asan -j$$(nproc)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  bash scripts/run-tests.sh build-asan
+
+# Speed and memory: start-up against the toolkit's floor, idle CPU, merge overhead, a flooding
+# tool, and drop-list parsing.
+bench: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$$(nproc)
+	bash scripts/bench.sh $(BUILD)
 
 # Runs every fuzz target for FUZZ_SECONDS each, starting from the seed corpus in fuzz/corpus.
 fuzz: setup

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libbenchmark-dev
   ffmpeg
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool libx11-dev
   fonts-wqy-microhei locales
   imagemagick
   clang-format clang libclang-rt-14-dev

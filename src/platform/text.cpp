@@ -84,6 +84,10 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
 }
 
 std::string trim_white_space(std::string_view text) {
+  return std::string(trim_white_space_view(text));
+}
+
+std::string_view trim_white_space_view(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     const Decoded d = decode_one(text, begin);
@@ -96,7 +100,7 @@ std::string trim_white_space(std::string_view text) {
     if (len == 0) break;
     end -= len;
   }
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
 
 std::string trim_field(std::string_view text) {

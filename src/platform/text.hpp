@@ -17,6 +17,9 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 /// both ends. Expects valid UTF-8.
 std::string trim_white_space(std::string_view text);
 
+/// The part of `text` that `trim_white_space` keeps, without copying.
+std::string_view trim_white_space_view(std::string_view text);
+
 /// Removes spaces and double quotes, in any mix, from both ends. Other white space stays.
 std::string trim_field(std::string_view text);
 

@@ -1,0 +1,166 @@
+// A merge through the real window (message boxes stubbed) against the same argument vector run
+// directly, and a tool that floods both output streams.
+//   merge_bench merge MEDIA_DIR ROUNDS   the wall-time ratio and the program's own CPU time
+//   merge_bench flood WORK_DIR MB        peak memory while draining MB to each stream
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "app/app.hpp"
+#include "bench_util.hpp"
+#include "merge/merge.hpp"
+#include "platform/process.hpp"
+#include "tk/tk.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double cpu_self_ms() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+struct Window {
+  std::unique_ptr<tk::Interp> interp;
+  std::unique_ptr<vantrel::App> app;
+  explicit Window(const fs::path& program_folder) {
+    std::string error;
+    interp = tk::Interp::create(error);
+    if (!interp) throw std::runtime_error(error);
+    interp->eval("proc tk_messageBox {args} { set ::last_box [dict get $args -title]; return ok }");
+    app = std::make_unique<vantrel::App>(*interp, program_folder.string());
+  }
+  std::string merge(const std::string& audio, const std::string& video, const std::string& out) {
+    app->audio_var.set(audio);
+    app->video_var.set(video);
+    app->outdir_var.set(out);
+    interp->check({app->merge_btn, "invoke"});
+    return interp->get_var("::last_box");
+  }
+};
+
+void make_media(const fs::path& dir) {
+  if (fs::exists(dir / "ready")) return;
+  fs::create_directories(dir);
+  std::printf("generating about 200 MB of media in %s ...\n", dir.c_str());
+  std::fflush(stdout);
+  const std::vector<std::vector<std::string>> jobs = {
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "sine=frequency=440:duration=60", "-c:a", "aac", "-b:a", "192k",
+       (dir / "audio.m4a").string()},
+      {"ffmpeg",
+       "-hide_banner",
+       "-loglevel",
+       "error",
+       "-y",
+       "-f",
+       "lavfi",
+       "-i",
+       "testsrc2=size=1280x720:rate=30:duration=60",
+       "-c:v",
+       "libx264",
+       "-preset",
+       "ultrafast",
+       "-b:v",
+       "26M",
+       "-maxrate",
+       "26M",
+       "-bufsize",
+       "52M",
+       (dir / "video.mp4").string()},
+  };
+  for (const auto& job : jobs) {
+    const vantrel::RunResult r =
+        vantrel::run_captured({.args = job, .search = vantrel::SearchPath::yes});
+    if (r.exit_code != 0) throw std::runtime_error("ffmpeg failed: " + r.err);
+  }
+  std::ofstream(dir / "ready") << "1";
+}
+
+int merge_mode(const fs::path& dir, int rounds) {
+  make_media(dir);
+  const std::string audio = (dir / "audio.m4a").string(), video = (dir / "video.mp4").string();
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  Window window(dir);
+  std::vector<double> app_ms, direct_ms, app_cpu;
+  for (int i = 0; i < rounds + 1; ++i) {
+    fs::remove_all(out), fs::create_directories(out);
+    const double cpu0 = cpu_self_ms();
+    const auto t0 = bench::Clock::now();
+    const std::string box = window.merge(audio, video, out.string());
+    const double wall = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
+    const double cpu = cpu_self_ms() - cpu0;
+    if (box != "完成") throw std::runtime_error("merge failed: " + box);
+
+    fs::remove_all(out), fs::create_directories(out);
+    const auto t1 = bench::Clock::now();
+    const vantrel::RunResult r = vantrel::run_captured(
+        {.args = vantrel::merge_command("ffmpeg", audio, video, (out / "direct.mp4").string()),
+         .search = vantrel::SearchPath::yes});
+    const double direct =
+        std::chrono::duration<double, std::milli>(bench::Clock::now() - t1).count();
+    if (r.exit_code != 0) throw std::runtime_error("direct run failed: " + r.err);
+    if (i == 0) continue;  // warms the page cache
+    app_ms.push_back(wall), direct_ms.push_back(direct), app_cpu.push_back(cpu);
+  }
+  const auto size_mb = static_cast<double>(fs::file_size(audio) + fs::file_size(video)) / 1e6;
+  std::printf("Merge of %.0f MB of media, median of %d interleaved runs\n", size_mb, rounds);
+  bench::row("through the window", bench::median(app_ms), "ms", "");
+  bench::row("the same 15-element vector run directly", bench::median(direct_ms), "ms", "");
+  bench::row("ratio of wall times", bench::median(app_ms) / bench::median(direct_ms), "x",
+             "target <= 1.02");
+  bench::row("the program's own CPU time during a merge", bench::median(app_cpu), "ms",
+             "target: near zero");
+  return 0;
+}
+
+int flood_mode(const fs::path& dir, int mb) {
+  fs::create_directories(dir / "bin");
+  const fs::path tool = dir / "bin" / "ffmpeg";
+  std::ofstream(tool) << "#!/bin/sh\nhead -c " << mb << "000000 /dev/zero | tr '\\0' e >&2 &\n"
+                      << "head -c " << mb << "000000 /dev/zero | tr '\\0' o\nwait\nexit 1\n";
+  ::chmod(tool.c_str(), 0755);
+  ::setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  std::ofstream(dir / "a.m4a") << "a";
+  std::ofstream(dir / "v.mp4") << "v";
+  Window window(dir);
+  const long base = bench::status_kb(0, "VmHWM");
+  const auto t0 = bench::Clock::now();
+  const std::string box =
+      window.merge((dir / "a.m4a").string(), (dir / "v.mp4").string(), dir.string());
+  const double wall = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
+  const long peak = bench::status_kb(0, "VmHWM");
+  std::printf("A tool writing %d MB to each of its two streams at once (box: %s)\n", mb,
+              box.c_str());
+  bench::row("drained and reported in", wall, "ms", "no stall");
+  bench::row("peak memory before the merge", base / 1024.0, "MiB", "");
+  bench::row("peak memory during the merge", peak / 1024.0, "MiB", "");
+  bench::row("growth per MB written by the tool", (peak - base) / 1024.0 / (2.0 * mb), "MiB", "");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  tk::init_library(argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: merge_bench merge|flood DIR N\n");
+    return 2;
+  }
+  try {
+    const std::string mode = argv[1];
+    if (mode == "merge") return merge_mode(argv[2], std::atoi(argv[3]));
+    if (mode == "flood") return flood_mode(argv[2], std::atoi(argv[3]));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "merge_bench: %s\n", e.what());
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,80 @@
+// Start-up: the whole process from exec until its window is mapped, and its resident memory then,
+// interleaved with the toolkit's floor (wish building the same window). Then the CPU the window
+// uses while left alone.
+#include <X11/Xlib.h>
+
+#include <thread>
+
+#include "bench_util.hpp"
+
+namespace {
+
+struct Sample {
+  double ms = 0;
+  double rss_mb = 0;
+  pid_t pid = -1;
+};
+
+// Starts the program and waits for the first top-level window to be mapped on the root window.
+Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  XSync(dpy, True);  // drop events from earlier runs
+  Sample s;
+  const auto t0 = bench::Clock::now();
+  s.pid = bench::spawn(args);
+  if (s.pid < 0) return s;
+  for (;;) {
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+    if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy)) break;
+  }
+  s.ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
+  s.rss_mb = static_cast<double>(bench::status_kb(s.pid, "VmRSS")) / 1024.0;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: startup_bench VANTREL_GUI REFERENCE_TCL ROUNDS\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "startup_bench: no display\n");
+    return 1;
+  }
+  const int rounds = std::atoi(argv[3]);
+  std::vector<double> app_ms, app_mb, ref_ms, ref_mb;
+  for (int i = 0; i < rounds + 1; ++i) {
+    // Interleaved, so that drift of the machine hits both alike; the first round warms caches.
+    const Sample app = start_until_mapped(dpy, {argv[1]});
+    bench::stop(app.pid);
+    const Sample ref = start_until_mapped(dpy, {"wish", argv[2]});
+    bench::stop(ref.pid);
+    if (i == 0) continue;
+    app_ms.push_back(app.ms), app_mb.push_back(app.rss_mb);
+    ref_ms.push_back(ref.ms), ref_mb.push_back(ref.rss_mb);
+  }
+  std::printf("Start-up, median of %d interleaved runs\n", rounds);
+  bench::row("vantrel_gui: exec to window mapped", bench::median(app_ms), "ms", "");
+  bench::row("wish, same window: exec to window mapped", bench::median(ref_ms), "ms", "");
+  bench::row("ratio of times", bench::median(app_ms) / bench::median(ref_ms), "x",
+             "target <= 1.05");
+  bench::row("vantrel_gui: resident memory when mapped", bench::median(app_mb), "MiB", "");
+  bench::row("wish, same window: resident memory", bench::median(ref_mb), "MiB", "");
+  bench::row("ratio of memory", bench::median(app_mb) / bench::median(ref_mb), "x",
+             "target <= 1.10");
+
+  const Sample idle = start_until_mapped(dpy, {argv[1]});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double before = bench::cpu_ms(idle.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  const double used = bench::cpu_ms(idle.pid) - before;
+  bench::stop(idle.pid);
+  std::printf("Idle window\n");
+  bench::row("CPU used in 10 s alone", used, "ms", "target: none measurable (< 1 tick = 10 ms)");
+  XCloseDisplay(dpy);
+  return 0;
+}

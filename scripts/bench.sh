@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the figures with their targets. Needs an X display; without one
+# it starts Xvfb.
+set -euo pipefail
+build=${1:-build}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+work=$build/bench-work
+mkdir -p "$work"
+echo "== Drop-list parsing (time per name must stay flat: O(N))"
+"$build/bench/drop_list_bench" --benchmark_counters_tabular=true
+echo
+echo "== Start-up and idle"
+"$build/bench/startup_bench" "$build/vantrel_gui" bench/reference_window.tcl 15
+echo
+echo "== Merge"
+"$build/bench/merge_bench" merge "$work/media" 5
+echo
+echo "== Flood"
+"$build/bench/merge_bench" flood "$work/flood" 100
