@@ -25,9 +25,22 @@ std::string output_argument(std::string_view output, Os os) {
   return (os == Os::windows ? ".\\" : "./") + std::string(output);
 }
 
-std::string failure_report(std::string_view err_text, std::string_view out_text) {
-  std::string report = trim_white_space(err_text);
-  if (report.empty()) report = trim_white_space(out_text);
+namespace {
+
+// Trims white space without copying: a tool may have printed megabytes.
+std::string trimmed(std::string text) {
+  const std::string_view keep = trim_white_space_view(text);
+  const auto begin = static_cast<std::size_t>(keep.data() - text.data());
+  text.erase(begin + keep.size());
+  text.erase(0, begin);
+  return text;
+}
+
+}  // namespace
+
+std::string failure_report(std::string err_text, std::string out_text) {
+  std::string report = trimmed(std::move(err_text));
+  if (report.empty()) report = trimmed(std::move(out_text));
   if (report.empty()) report = "Unknown error.";
   return report;
 }

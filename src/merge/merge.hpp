@@ -29,7 +29,7 @@ std::string output_argument(std::string_view output, Os os);
 
 /// What a failed run reports: standard error trimmed of white space, else standard output
 /// trimmed, else "Unknown error.". Both texts are already decoded, with line endings as LF.
-std::string failure_report(std::string_view err_text, std::string_view out_text);
+std::string failure_report(std::string err_text, std::string out_text);
 
 /// The executable to start, and whether the system still has to look for it.
 struct ToolChoice {

@@ -14,11 +14,11 @@ struct MergeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string decode_output(const std::string& bytes) {
+std::string decode_output(std::string& bytes) {
   std::string error;
-  std::optional<std::string> text = decode_system_text(bytes, error);
+  std::optional<std::string> text = decode_system_text(std::move(bytes), error);
   if (!text) throw MergeError(error);
-  return normalise_line_endings(*text);
+  return normalise_line_endings(std::move(*text));
 }
 
 enum class Judgement { success, tool_failed };
@@ -74,17 +74,17 @@ void App::merge_now() {
   enum class Outcome { success, not_found, reported, error } outcome = Outcome::success;
   std::string error;
   try {
-    const RunResult result = run_captured(run);
+    RunResult result = run_captured(run);
     if (result.outcome == StartOutcome::not_found) {
       outcome = Outcome::not_found;
     } else {
       if (result.outcome == StartOutcome::failed)
         throw MergeError("无法启动 " + tool.path + "：" + result.error);
       if (result.wait_failed) throw MergeError("读取 ffmpeg 的输出失败：" + result.error);
-      const std::string err_text = decode_output(result.err);
-      const std::string out_text = decode_output(result.out);
+      std::string err_text = decode_output(result.err);
+      std::string out_text = decode_output(result.out);
       if (judge(result.exit_code, output) == Judgement::tool_failed) {
-        show_box(Icon::error, "合并失败", failure_report(err_text, out_text));
+        show_box(Icon::error, "合并失败", failure_report(std::move(err_text), std::move(out_text)));
         outcome = Outcome::reported;
       }
     }

@@ -35,8 +35,9 @@ bool write_file_replacing(std::string_view path, std::string_view content);
 
 /// Decodes bytes that a child process printed, strictly, in the system's default text encoding
 /// (UTF-8 where the locale names none or only ASCII; the ANSI code page on Windows). Returns
-/// nullopt with `error` set when a byte sequence is not valid in it.
-std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error);
+/// nullopt with `error` set when a byte sequence is not valid in it. Text that is already UTF-8
+/// keeps its storage.
+std::optional<std::string> decode_system_text(std::string bytes, std::string& error);
 
 /// Text that the system's default encoding names, for messages ("UTF-8", "GBK", ...).
 std::string system_encoding_name();

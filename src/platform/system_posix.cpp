@@ -156,14 +156,14 @@ std::string system_encoding_name() {
   return locale_encoding_is_unset_or_ascii() ? "UTF-8" : codeset();
 }
 
-std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error) {
+std::optional<std::string> decode_system_text(std::string bytes, std::string& error) {
   const std::string name = codeset();
   if (locale_encoding_is_unset_or_ascii() || is_utf8_name(name)) {
     if (const auto bad = first_invalid_utf8(bytes)) {
       error = "无法按 UTF-8 解码 ffmpeg 的输出：第 " + std::to_string(*bad + 1) + " 个字节无效。";
       return std::nullopt;
     }
-    return std::string(bytes);
+    return bytes;
   }
   Iconv cd(name);
   if (!cd.ok()) {
@@ -171,7 +171,7 @@ std::optional<std::string> decode_system_text(std::string_view bytes, std::strin
     return std::nullopt;
   }
   std::string out;
-  std::string input(bytes);
+  std::string& input = bytes;
   char* in = input.data();
   std::size_t in_left = input.size();
   char buf[4096];

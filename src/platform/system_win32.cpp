@@ -126,7 +126,7 @@ std::string system_encoding_name() {
   return "cp" + std::to_string(::GetACP());
 }
 
-std::optional<std::string> decode_system_text(std::string_view bytes, std::string& error) {
+std::optional<std::string> decode_system_text(std::string bytes, std::string& error) {
   if (bytes.empty()) return std::string();
   const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
                                       static_cast<int>(bytes.size()), nullptr, 0);

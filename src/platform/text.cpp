@@ -112,18 +112,18 @@ std::string trim_field(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string normalise_line_endings(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+std::string normalise_line_endings(std::string text) {
+  std::size_t out = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
-      out += '\n';
+      text[out++] = '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      out += text[i];
+      text[out++] = text[i];
     }
   }
-  return out;
+  text.resize(out);
+  return text;
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {

@@ -23,8 +23,8 @@ std::string_view trim_white_space_view(std::string_view text);
 /// Removes spaces and double quotes, in any mix, from both ends. Other white space stays.
 std::string trim_field(std::string_view text);
 
-/// Turns CRLF and lone CR into LF.
-std::string normalise_line_endings(std::string_view text);
+/// Turns CRLF and lone CR into LF, reusing the text's own storage.
+std::string normalise_line_endings(std::string text);
 
 /// Converts UTF-8 to UTF-16. Invalid bytes become U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);

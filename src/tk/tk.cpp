@@ -4,6 +4,7 @@
 #include <tk.h>
 
 #include "platform/system.hpp"
+#include "platform/text.hpp"
 
 namespace tk {
 namespace {
@@ -13,7 +14,12 @@ Tcl_Encoding utf8_encoding() {
   return enc;
 }
 
+// Tcl's string form equals UTF-8 except for NUL (written C0 80) and characters beyond U+FFFF
+// (written as surrogate pairs, whose bytes begin with ED). Text without such bytes is passed as it
+// is, which saves a copy of what may be megabytes of a tool's output.
 std::string to_utf8(const char* tcl, int len) {
+  const std::string_view view(tcl, static_cast<std::size_t>(len));
+  if (view.find_first_of("\xC0\xED") == std::string_view::npos) return std::string(view);
   Tcl_DString ds;
   Tcl_UtfToExternalDString(utf8_encoding(), tcl, len, &ds);
   std::string out(Tcl_DStringValue(&ds), static_cast<std::size_t>(Tcl_DStringLength(&ds)));
@@ -28,6 +34,9 @@ std::string to_utf8(Tcl_Obj* obj) {
 }
 
 Tcl_Obj* from_utf8(std::string_view text) {
+  if (text.find_first_of(std::string_view("\0\xF0\xF1\xF2\xF3\xF4", 6)) == std::string_view::npos &&
+      !vantrel::first_invalid_utf8(text))
+    return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
   Tcl_DString ds;
   Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()), &ds);
   Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
