@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/app.hpp"
+#include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "tk/tk.hpp"
 
@@ -12,8 +13,13 @@ int main(int, char** argv) {
   tk::init_library(argv[0]);
   tk::use_utf8_system_encoding_if_locale_is_plain();
 
+  const std::string folder = vantrel::program_folder(argv[0]);
   std::string error;
-  std::unique_ptr<tk::Interp> interp = tk::Interp::create(error);
+  // A Windows build ships as a folder with the toolkit's script libraries in lib/ beside it.
+  const std::string libraries = vantrel::host_os == vantrel::Os::windows
+                                    ? vantrel::join_path(folder, "lib", vantrel::host_os)
+                                    : std::string();
+  std::unique_ptr<tk::Interp> interp = tk::Interp::create(error, libraries);
   if (!interp) {
     std::fprintf(stderr, "vantrel_gui: %s\n", error.c_str());
     return 1;
@@ -21,7 +27,7 @@ int main(int, char** argv) {
   vantrel::DnD_AVAILABLE = vantrel::load_dnd(*interp);
   vantrel::choose_theme(*interp);
   try {
-    vantrel::App app(*interp, vantrel::program_folder(argv[0]));
+    vantrel::App app(*interp, folder);
     interp->main_loop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantrel_gui: %s\n", e.what());

@@ -71,9 +71,15 @@ void use_utf8_system_encoding_if_locale_is_plain() {
   if (vantrel::locale_encoding_is_unset_or_ascii()) Tcl_SetSystemEncoding(nullptr, "utf-8");
 }
 
-std::unique_ptr<Interp> Interp::create(std::string& error) {
+std::unique_ptr<Interp> Interp::create(std::string& error, const std::string& library_folder) {
   Tcl_Interp* raw = Tcl_CreateInterp();
   std::unique_ptr<Interp> interp(new Interp(raw));  // private constructor
+  if (!library_folder.empty()) {
+    for (const char* lib : {"tcl", "tk"}) {
+      const std::string dir = library_folder + "/" + lib + "8.6";
+      if (vantrel::is_directory(dir)) interp->set_var(std::string(lib) + "_library", dir);
+    }
+  }
   if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
     error = result_of(raw);
     return nullptr;

@@ -34,8 +34,10 @@ void use_utf8_system_encoding_if_locale_is_plain();
 class Interp {
  public:
   /// Creates an interpreter with Tcl and Tk loaded. Returns null with `error` holding Tk's own
-  /// reason when that fails (for example when there is no display).
-  static std::unique_ptr<Interp> create(std::string& error);
+  /// reason when that fails (for example when there is no display). A non-empty `library_folder`
+  /// that holds "tcl8.6" and "tk8.6" is where their script libraries are taken from (a portable
+  /// folder that carries its own runtime).
+  static std::unique_ptr<Interp> create(std::string& error, const std::string& library_folder = "");
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
