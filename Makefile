@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test test-sanitize bench fuzz screenshot format clean
+.PHONY: setup build run test test-sanitize test-windows windows bench fuzz screenshot format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +29,14 @@ test-sanitize: setup
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash scripts/run-tests.sh build-asan
+
+# The Windows program as a portable folder, build-win/dist/vantrel (cross-built with mingw-w64).
+windows:
+	bash scripts/build-windows.sh build-win OFF
+
+# The Windows build's tests, run under Wine.
+test-windows:
+	bash scripts/test-windows.sh build-win
 
 # Speed and memory: start-up against the toolkit's floor, idle CPU, merge overhead, a flooding
 # tool, and drop-list parsing.

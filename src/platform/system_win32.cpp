@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -61,19 +62,50 @@ std::string program_folder(const char*) {
                        Os::windows);
 }
 
+namespace {
+
+// The attributes of what a path names, following links. The C runtime's stat() fails for a drive
+// letter with its colon alone ("C:", the current directory of that drive), so the system is asked
+// directly, after the path has been made full by the system's own rules.
+std::optional<DWORD> attributes(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  const std::wstring wide = widen(path);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0) return std::nullopt;
+  full.resize(n);
+  HANDLE h = ::CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD a = ::GetFileAttributesW(full.c_str());  // for files that cannot be opened
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return std::nullopt;
+    return a;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return info.dwFileAttributes;
+}
+
+}  // namespace
+
 bool is_regular_file(std::string_view path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(to_path(path), ec);
+  const auto a = attributes(path);
+  return a && !(*a & FILE_ATTRIBUTE_DIRECTORY) && !(*a & FILE_ATTRIBUTE_DEVICE);
 }
 
 bool is_directory(std::string_view path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(to_path(path), ec);
+  const auto a = attributes(path);
+  return a && (*a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool path_exists(std::string_view path) {
-  std::error_code ec;
-  return !path.empty() && fs::exists(to_path(path), ec);
+  return attributes(path).has_value();
 }
 
 std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error) {

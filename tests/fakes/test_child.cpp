@@ -6,16 +6,54 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
+
+// The arguments as a Windows program sees them: its wide command line split by the system's own
+// rules, in UTF-8.
+std::vector<std::string> arguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string a(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
+    a.resize(static_cast<std::size_t>(n - 1));
+    args.push_back(a);
+  }
+  ::LocalFree(wide);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return args;
+}
+#else
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv, argv + argc};
+}
+#endif
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 100;
-  const std::string mode = argv[1];
+  const std::vector<std::string> args = arguments(argc, argv);
+  if (args.size() < 2) return 100;
+  const std::string mode = args[1];
   if (mode == "echo") {
-    for (int i = 0; i < argc; ++i) std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, stdout);
+    for (const std::string& a : args) std::fwrite(a.c_str(), 1, a.size() + 1, stdout);
     return 0;
   }
-  if (mode == "flood" && argc == 3) {
-    const long total = std::atol(argv[2]);
+  if (mode == "print" && args.size() == 3) {  // writes the bytes given in hex to standard error
+    for (std::size_t i = 0; i + 1 < args[2].size(); i += 2)
+      std::fputc(std::stoi(args[2].substr(i, 2), nullptr, 16), stderr);
+    return 1;
+  }
+  if (mode == "flood" && args.size() == 3) {
+    const long total = std::atol(args[2].c_str());
     static char block[4096];
     std::memset(block, 'x', sizeof block);
     for (long done = 0; done < total; done += static_cast<long>(sizeof block)) {
@@ -24,6 +62,6 @@ int main(int argc, char** argv) {
     }
     return 3;
   }
-  if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (mode == "exit" && args.size() == 3) return std::atoi(args[2].c_str());
   return 100;
 }

@@ -1,0 +1,181 @@
+// The Windows-only code, run for real (under Wine on the build machine).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.hpp"
+#include "merge/merge.hpp"
+#include "platform/process.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+#include "settings/settings.hpp"
+#include "tk/tk.hpp"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& p) {
+  const std::wstring w = p.wstring();
+  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
+}
+
+fs::path child() {
+  return fs::path(TEST_CHILD_DIR) / "test_child.exe";
+}
+
+std::vector<std::string> split_nul(const std::string& s) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\0') parts.push_back(s.substr(begin, i - begin)), begin = i + 1;
+  return parts;
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Beside the tests rather than in the temporary folder, which a prefix made under another
+    // locale may not have.
+    dir_ = fs::current_path() / (L"vantrel 测试 " + std::to_wstring(::GetCurrentProcessId()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(Windows, TheQuotedWideCommandLineReachesTheChildsArgvIntact) {
+  const std::vector<std::string> args = {utf8(child()),
+                                         "echo",
+                                         "",
+                                         " ",
+                                         "a b",
+                                         "tab\there",
+                                         "\"q\"",
+                                         "a\\\"b",
+                                         "end\\",
+                                         "sp ace\\",
+                                         "\\\\srv\\share x\\",
+                                         "音频 文件.m4a",
+                                         "😀 🎬",
+                                         "C:\\Program Files\\x\\",
+                                         "%PATH%"};
+  const RunResult r = run_captured({.args = args});
+  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(split_nul(r.out), args);
+}
+
+TEST_F(Windows, NotFoundIsToldApartFromCannotBeStarted) {
+  EXPECT_EQ(run_captured({.args = {utf8(dir_ / "missing.exe")}}).outcome, StartOutcome::not_found);
+  EXPECT_EQ(run_captured({.args = {utf8(dir_ / "no dir" / "ffmpeg.exe")}}).outcome,
+            StartOutcome::not_found);
+  EXPECT_EQ(run_captured({.args = {"vantrel-no-such-tool.exe"}, .search = SearchPath::yes}).outcome,
+            StartOutcome::not_found);
+  const fs::path bogus = dir_ / "ffmpeg.exe";
+  std::ofstream(bogus) << "not a program";
+  const RunResult r = run_captured({.args = {utf8(bogus)}});
+  EXPECT_EQ(r.outcome, StartOutcome::failed);
+  EXPECT_NE(r.error.find("WinError"), std::string::npos) << r.error;
+}
+
+TEST_F(Windows, BothPipesAreDrainedTogether) {
+  const RunResult r = run_captured({.args = {utf8(child()), "flood", "4194304"}});
+  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out.size(), 4194304u);
+  EXPECT_EQ(r.err.size(), 4194304u);
+}
+
+TEST_F(Windows, OutputIsDecodedStrictlyByTheAnsiCodePage) {
+  std::string error;
+  const UINT acp = ::GetACP();
+  std::cout << "[ acp      ] " << acp << "\n";
+  if (acp == 936) {
+    EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3", error), "错误");
+    EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));
+  } else if (acp == 1252) {
+    // Every byte has a meaning in code page 1252, so nothing can be rejected there.
+    EXPECT_EQ(decode_system_text("caf\xe9 \x80", error), "café €");
+  } else {
+    GTEST_SKIP() << "no cases for code page " << acp;
+  }
+  const RunResult r = run_captured({.args = {utf8(child()), "print", "41420d0a43"}});
+  std::string text_error;
+  EXPECT_EQ(normalise_line_endings(*decode_system_text(r.err, text_error)), "AB\nC");
+}
+
+TEST_F(Windows, ToolLookupReadsPathWhateverTheCaseOfItsName) {
+  const fs::path bin = dir_ / "工具 bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "ffmpeg.exe") << "x";
+  fs::create_directories(dir_ / "decoy" / "ffmpeg.exe");  // a folder of that name is passed over
+  const std::wstring value =
+      L"C:\\nowhere;" + (dir_ / "decoy").wstring() + L";\"" + bin.wstring() + L"\";";
+  wchar_t old[32767];
+  const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
+  ::SetEnvironmentVariableW(L"Path", value.c_str());
+  const std::string found = which_ffmpeg("C:\\nowhere");
+  const ToolChoice bare = locate_ffmpeg("C:\\nowhere");
+  ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
+  EXPECT_EQ(found, utf8(bin) + "\\ffmpeg.exe");
+  (void)bare;
+}
+
+TEST_F(Windows, TheProgramFolderComesFromTheModulesOwnFileName) {
+  const std::string folder = program_folder("some name that is not the path");
+  EXPECT_TRUE(is_regular_file(folder + "\\vantrel_win_tests.exe")) << folder;
+  EXPECT_EQ(folder.find('/'), std::string::npos);
+}
+
+TEST_F(Windows, SettingsAreWrittenWithCrLfAndReadBack) {
+  const std::string path = utf8(dir_ / "vantrel_gui_config.json");
+  const Json saved = with_outdir(parse_settings("{\"keep\": [1]}"), "D:\\视频\\输出");
+  ASSERT_TRUE(write_settings_file(path, saved, host_os));
+  const std::string bytes = *read_file(path);
+  EXPECT_EQ(bytes,
+            "{\r\n  \"keep\": [\r\n    1\r\n  ],\r\n  \"outdir\": \"D:\\\\视频\\\\输出\"\r\n}");
+  EXPECT_EQ(parse_settings(bytes), saved);
+}
+
+TEST_F(Windows, OutputPathsFollowTheRulesOnRealPaths) {
+  // A drive letter and its colon alone name the current directory of that drive.
+  const std::string drive = current_directory().substr(0, 2);
+  EXPECT_TRUE(is_directory(drive)) << drive;
+  EXPECT_EQ(output_path(drive, "t", host_os), drive + "t.mp4");
+  const std::string slashes = utf8(dir_);
+  std::string forward = slashes;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  EXPECT_TRUE(is_directory(forward));
+  EXPECT_EQ(output_path(forward, "t", host_os), forward + "\\t.mp4");
+  EXPECT_EQ(output_path(forward + "/", "t", host_os), forward + "/t.mp4");
+  std::ofstream(fs::path(utf8_to_utf16(output_path(forward, "t", host_os)))) << "x";
+  EXPECT_TRUE(fs::exists(dir_ / "t.mp4"));
+}
+
+TEST_F(Windows, TheWindowComesUpWithVistaWhereOfferedAndTheHint) {
+  std::string error;
+  auto interp = tk::Interp::create(error, TCLTK_LIBRARIES);
+  ASSERT_TRUE(interp) << error;
+  DnD_AVAILABLE = load_dnd(*interp);
+  EXPECT_FALSE(DnD_AVAILABLE);
+  choose_theme(*interp);
+  const std::string names = interp->check({"ttk::style", "theme", "names"});
+  std::cout << "[ themes   ] " << names << "\n";
+  const std::string used = interp->check({"ttk::style", "theme", "use"});
+  if (names.find("vista") != std::string::npos) {
+    EXPECT_EQ(used, "vista");
+  }
+  App app(*interp, utf8(dir_));
+  EXPECT_EQ(interp->check({"wm", "title", "."}), "Vantrel - 音视频合并");
+  EXPECT_EQ(app.status_var.get(), dnd_install_hint(Desktop::windows));
+  EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
+}
+
+}  // namespace
+}  // namespace vantrel
