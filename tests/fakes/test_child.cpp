@@ -2,6 +2,7 @@
 //   test_child echo ARGS...      prints each argument followed by a NUL byte
 //   test_child flood BYTES       writes BYTES to standard output and to standard error, interleaved
 //   test_child exit CODE         exits with CODE
+//   test_child -hide_banner ...  stands in for ffmpeg: writes a small file at the last argument
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,5 +64,21 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (mode == "exit" && args.size() == 3) return std::atoi(args[2].c_str());
+  if (mode == "-hide_banner") {
+#ifdef _WIN32
+    const std::string& out = args.back();
+    std::wstring wide(out.size() + 1, L'\0');
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, out.c_str(), -1, wide.data(),
+                                        static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
+    FILE* f = _wfopen(wide.c_str(), L"wb");
+#else
+    FILE* f = std::fopen(args.back().c_str(), "wb");
+#endif
+    if (!f) return 1;
+    std::fputs("stand-in output", f);
+    std::fclose(f);
+    return 0;
+  }
   return 100;
 }

@@ -177,5 +177,37 @@ TEST_F(Windows, TheWindowComesUpWithVistaWhereOfferedAndTheHint) {
   EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
 }
 
+TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
+  const fs::path bin = dir_ / L"工具";
+  const fs::path out = dir_ / L"输出 目录";
+  fs::create_directories(bin);
+  fs::create_directories(out);
+  fs::copy_file(child(), bin / "ffmpeg.exe");
+  std::ofstream(dir_ / L"音频.m4a") << "a";
+  std::ofstream(dir_ / L"视频 1.mp4") << "v";
+  wchar_t old[32767];
+  const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
+  ::SetEnvironmentVariableW(L"PATH", bin.wstring().c_str());
+
+  std::string error;
+  auto interp = tk::Interp::create(error, TCLTK_LIBRARIES);
+  ASSERT_TRUE(interp) << error;
+  interp->eval(
+      "proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok }");
+  App app(*interp, utf8(dir_));
+  app.audio_var.set(utf8(dir_ / L"音频.m4a"));
+  app.video_var.set(utf8(dir_ / L"视频 1.mp4"));
+  app.outdir_var.set(utf8(out));
+  interp->check({app.merge_btn, "invoke"});
+  ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
+
+  const std::string box = interp->check({"lindex", interp->get_var("::boxes"), "0"});
+  ASSERT_EQ(box.rfind("合并成功：\n", 0), 0u) << box;
+  const std::string output = box.substr(std::string("合并成功：\n").size());
+  EXPECT_EQ(output.rfind(utf8(out) + "\\", 0), 0u) << output;
+  EXPECT_TRUE(is_regular_file(output));
+  EXPECT_EQ(app.audio_var.get(), "");
+}
+
 }  // namespace
 }  // namespace vantrel
