@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <sstream>
 
 #include "app/app.hpp"
 #include "bench_util.hpp"
@@ -49,30 +50,20 @@ void make_media(const fs::path& dir) {
   fs::create_directories(dir);
   std::printf("generating about 200 MB of media in %s ...\n", dir.c_str());
   std::fflush(stdout);
+  const auto words = [](const std::string& line, const fs::path& output) {
+    std::vector<std::string> args;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) args.push_back(w);
+    args.push_back(output.string());
+    return args;
+  };
+  const std::string ffmpeg = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i ";
+  // Noise keeps the encoder from reaching the bitrate with less data than asked for.
   const std::vector<std::vector<std::string>> jobs = {
-      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-       "sine=frequency=440:duration=60", "-c:a", "aac", "-b:a", "192k",
-       (dir / "audio.m4a").string()},
-      {"ffmpeg",
-       "-hide_banner",
-       "-loglevel",
-       "error",
-       "-y",
-       "-f",
-       "lavfi",
-       "-i",
-       "testsrc2=size=1280x720:rate=30:duration=60",
-       "-c:v",
-       "libx264",
-       "-preset",
-       "ultrafast",
-       "-b:v",
-       "26M",
-       "-maxrate",
-       "26M",
-       "-bufsize",
-       "52M",
-       (dir / "video.mp4").string()},
+      words(ffmpeg + "sine=frequency=440:duration=90 -c:a aac -b:a 192k", dir / "audio.m4a"),
+      words(ffmpeg + "testsrc2=size=1280x720:rate=30:duration=90,noise=alls=30:allf=t+u "
+                     "-c:v libx264 -preset ultrafast -b:v 18M -maxrate 18M -bufsize 36M",
+            dir / "video.mp4"),
   };
   for (const auto& job : jobs) {
     const vantrel::RunResult r =
@@ -85,30 +76,62 @@ void make_media(const fs::path& dir) {
 int merge_mode(const fs::path& dir, int rounds) {
   make_media(dir);
   const std::string audio = (dir / "audio.m4a").string(), video = (dir / "video.mp4").string();
-  const fs::path out = dir / "out";
+  // The outputs go to memory where it can: disk write-back would add more noise than the
+  // difference being measured.
+  const fs::path shm = "/dev/shm";
+  const fs::path out = (fs::is_directory(shm) ? shm : dir) / "vantrel-bench-out";
   fs::create_directories(out);
   Window window(dir);
   std::vector<double> app_ms, direct_ms, app_cpu;
-  for (int i = 0; i < rounds + 1; ++i) {
+  const auto through_window = [&] {
     fs::remove_all(out), fs::create_directories(out);
+    ::sync();  // earlier outputs are written back before the clock starts, not during the run
     const double cpu0 = cpu_self_ms();
     const auto t0 = bench::Clock::now();
     const std::string box = window.merge(audio, video, out.string());
     const double wall = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
-    const double cpu = cpu_self_ms() - cpu0;
     if (box != "完成") throw std::runtime_error("merge failed: " + box);
-
+    return std::pair{wall, cpu_self_ms() - cpu0};
+  };
+  const auto directly = [&] {
     fs::remove_all(out), fs::create_directories(out);
-    const auto t1 = bench::Clock::now();
+    ::sync();
+    const auto t0 = bench::Clock::now();
     const vantrel::RunResult r = vantrel::run_captured(
         {.args = vantrel::merge_command("ffmpeg", audio, video, (out / "direct.mp4").string()),
          .search = vantrel::SearchPath::yes});
-    const double direct =
-        std::chrono::duration<double, std::milli>(bench::Clock::now() - t1).count();
     if (r.exit_code != 0) throw std::runtime_error("direct run failed: " + r.err);
-    if (i == 0) continue;  // warms the page cache
-    app_ms.push_back(wall), direct_ms.push_back(direct), app_cpu.push_back(cpu);
+    return std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
+  };
+  through_window(), directly();  // warm the page cache
+  for (int i = 0; i < rounds; ++i) {
+    // Alternating which runs first keeps any drift of the machine from favouring one side.
+    double direct = 0;
+    std::pair<double, double> app{};
+    if (i % 2) {
+      direct = directly();
+      app = through_window();
+    } else {
+      app = through_window();
+      direct = directly();
+    }
+    app_ms.push_back(app.first), app_cpu.push_back(app.second), direct_ms.push_back(direct);
   }
+  // The fixed cost of the window around a run, without the noise of a large copy: the same
+  // comparison with a stand-in tool that only writes one byte.
+  const fs::path bin = dir / "stand-in";
+  fs::create_directories(bin);
+  std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nfor last; do :; done\nprintf x > \"$last\"\n";
+  ::chmod((bin / "ffmpeg").c_str(), 0755);
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+  std::vector<double> small_app, small_direct;
+  for (int i = 0; i < 50; ++i) {
+    small_app.push_back(through_window().first);
+    small_direct.push_back(directly());
+  }
+  ::setenv("PATH", saved_path.c_str(), 1);
+  fs::remove_all(out);
   const auto size_mb = static_cast<double>(fs::file_size(audio) + fs::file_size(video)) / 1e6;
   std::printf("Merge of %.0f MB of media, median of %d interleaved runs\n", size_mb, rounds);
   bench::row("through the window", bench::median(app_ms), "ms", "");
@@ -117,6 +140,10 @@ int merge_mode(const fs::path& dir, int rounds) {
              "target <= 1.02");
   bench::row("the program's own CPU time during a merge", bench::median(app_cpu), "ms",
              "target: near zero");
+  bench::row("stand-in tool: through the window", bench::median(small_app), "ms", "");
+  bench::row("stand-in tool: run directly", bench::median(small_direct), "ms", "");
+  bench::row("the window's own time around a run",
+             bench::median(small_app) - bench::median(small_direct), "ms", "");
   return 0;
 }
 

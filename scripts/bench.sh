@@ -15,7 +15,7 @@ echo "== Start-up and idle"
 "$build/bench/startup_bench" "$build/vantrel_gui" bench/reference_window.tcl 15
 echo
 echo "== Merge"
-"$build/bench/merge_bench" merge "$work/media" 5
+"$build/bench/merge_bench" merge "$work/media" 10
 echo
 echo "== Flood"
 "$build/bench/merge_bench" flood "$work/flood" 100
