@@ -1,6 +1,15 @@
 // Drops on the real window: the routing of every target, drops delivered through tkdnd's own X11
 // drop handling, and the window without tkdnd.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
 #include "gui/window_fixture.hpp"
+
+extern char** environ;
 
 namespace vantrel::testing {
 namespace {
@@ -188,6 +197,67 @@ TEST_F(RealDrops, ElsewhereInTheWindowTheyAreSortedIntoTheFields) {
     EXPECT_EQ(app->video_var.get(), spaced) << widget;
   }
   EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+}
+
+// A drag from another program: a wish process offers percent-encoded file URIs as file managers
+// do, and xdotool drags them with the X server's real pointer onto the audio field.
+pid_t spawn_process(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
+  const std::string chinese = (dir() / "音频 轨道.m4a").string();
+  const std::string spaced = (dir() / "my clip (1).mp4").string();
+  // The URIs stay out of the script's binding text: tkdnd rewrites %-sequences there.
+  write_text(dir() / "uris.txt", file_uri(chinese) + "\n" + file_uri(spaced) + "\n");
+  write_text(dir() / "source.tcl", R"(package require tkdnd
+wm geometry . 200x150+0+400
+label .l -text source -background yellow
+pack .l -fill both -expand 1
+set f [open [lindex $argv 0]]
+set ::uris [split [string trim [read $f]] \n]
+close $f
+tkdnd::drag_source register .l DND_Files
+bind .l <<DragInitCmd>> {list copy DND_Files $::uris}
+update
+close [open [lindex $argv 1] w]
+)");
+  const fs::path ready = dir() / "source ready";
+  const pid_t source = spawn_process(
+      {"wish", (dir() / "source.tcl").string(), (dir() / "uris.txt").string(), ready.string()});
+  ASSERT_GT(source, 0);
+  for (int i = 0; i < 500 && !fs::exists(ready); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+  eval("update");
+
+  const int x = std::stoi(tcl({"winfo", "rootx", app->audio_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", app->audio_entry})) + 5;
+  std::vector<std::string> drag = {"xdotool", "mousemove", "100", "470", "mousedown", "1"};
+  for (int step = 1; step <= 8; ++step) {
+    drag.insert(drag.end(), {"mousemove", std::to_string(100 + (x - 100) * step / 8),
+                             std::to_string(470 + (y - 470) * step / 8), "sleep", "0.1"});
+  }
+  drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
+  const pid_t xdotool = spawn_process(drag);
+  ASSERT_GT(xdotool, 0);
+  // This window must go on handling the drag's messages while xdotool moves the pointer.
+  int status = 0;
+  bool done = false;
+  for (int i = 0; i < 1000 && (app->audio_var.get().empty() || !done); ++i) {
+    eval("update");
+    done = done || ::waitpid(xdotool, &status, WNOHANG) == xdotool;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!done) ::kill(xdotool, SIGKILL), ::waitpid(xdotool, &status, 0);
+  ::kill(source, SIGTERM);
+  ::waitpid(source, &status, 0);
+  EXPECT_EQ(app->audio_var.get(), chinese);
+  EXPECT_EQ(app->video_var.get(), "");
 }
 
 class WithoutDnd : public WindowTest {};
