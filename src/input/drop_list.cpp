@@ -97,12 +97,7 @@ std::vector<std::string> parse_drop_list(std::string_view data) {
   std::replace(quoted.begin(), quoted.end(), '}', '"');
   std::vector<std::string> items =
       split_shell_words(quoted).value_or(std::vector<std::string>{std::string(data)});
-  for (std::string& item : items) {
-    const std::string_view keep = cleaned_view(item);
-    const std::size_t begin = static_cast<std::size_t>(keep.data() - item.data());
-    item.erase(begin + keep.size());
-    item.erase(0, begin);
-  }
+  for (std::string& item : items) keep_only(item, cleaned_view(item));
   return items;
 }
 

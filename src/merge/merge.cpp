@@ -29,10 +29,7 @@ namespace {
 
 // Trims white space without copying: a tool may have printed megabytes.
 std::string trimmed(std::string text) {
-  const std::string_view keep = trim_white_space_view(text);
-  const auto begin = static_cast<std::size_t>(keep.data() - text.data());
-  text.erase(begin + keep.size());
-  text.erase(0, begin);
+  keep_only(text, trim_white_space_view(text));
   return text;
 }
 

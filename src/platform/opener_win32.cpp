@@ -4,12 +4,12 @@
 
 #include "platform/opener.hpp"
 #include "platform/text.hpp"
+#include "platform/wide.hpp"
 
 namespace vantrel {
 
 DetachResult open_in_file_manager(std::string_view folder) {
-  const std::u16string w = utf8_to_utf16(folder);
-  const std::wstring wide(w.begin(), w.end());
+  const std::wstring wide = widen(folder);
   const auto rc = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (rc > 32) return {.started = true, .error = {}};

@@ -6,6 +6,7 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
+#include "platform/wide.hpp"
 #include "platform/win_cmdline.hpp"
 
 namespace vantrel {
@@ -32,11 +33,6 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-std::wstring widen(std::string_view utf8) {
-  const std::u16string w = utf8_to_utf16(utf8);
-  return std::wstring(w.begin(), w.end());
-}
-
 std::string describe_last_error(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
@@ -44,7 +40,7 @@ std::string describe_last_error(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message;
   if (n && text) {
-    message = utf16_to_utf8(std::u16string(text, text + n));
+    message = narrow(std::wstring_view(text, n));
     ::LocalFree(text);
   }
   message = trim_white_space(message);

@@ -10,20 +10,12 @@
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
+#include "platform/wide.hpp"
 
 namespace vantrel {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-  const std::u16string w = utf8_to_utf16(utf8);
-  return std::wstring(w.begin(), w.end());
-}
-
-std::string narrow(std::wstring_view w) {
-  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
-}
 
 fs::path to_path(std::string_view utf8) {
   return fs::path(widen(utf8));

@@ -103,6 +103,12 @@ std::string_view trim_white_space_view(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+void keep_only(std::string& text, std::string_view part) {
+  const auto begin = static_cast<std::size_t>(part.data() - text.data());
+  text.erase(begin + part.size());
+  text.erase(0, begin);
+}
+
 std::string trim_field(std::string_view text) {
   const auto junk = [](char c) { return c == ' ' || c == '"'; };
   std::size_t begin = 0;

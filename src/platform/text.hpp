@@ -20,6 +20,10 @@ std::string trim_white_space(std::string_view text);
 /// The part of `text` that `trim_white_space` keeps, without copying.
 std::string_view trim_white_space_view(std::string_view text);
 
+/// Shrinks `text` to `part`, a view into `text` itself, in place (no copy of what may be
+/// megabytes).
+void keep_only(std::string& text, std::string_view part);
+
 /// Removes spaces and double quotes, in any mix, from both ends. Other white space stays.
 std::string trim_field(std::string_view text);
 

@@ -6,17 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/nul_split.hpp"
+
 namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
-
-std::vector<std::string> split_nul(const std::string& s) {
-  std::vector<std::string> parts;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '\0') parts.push_back(s.substr(begin, i - begin)), begin = i + 1;
-  return parts;
-}
 
 TEST(RunCaptured, EveryArgumentArrivesUnchanged) {
   const std::vector<std::string> args = {TEST_CHILD,    "echo",  "",   " ",  "a b",

@@ -11,6 +11,7 @@
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
+#include "support/nul_split.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -24,14 +25,6 @@ std::string utf8(const fs::path& p) {
 
 fs::path child() {
   return fs::path(TEST_CHILD_DIR) / "test_child.exe";
-}
-
-std::vector<std::string> split_nul(const std::string& s) {
-  std::vector<std::string> parts;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '\0') parts.push_back(s.substr(begin, i - begin)), begin = i + 1;
-  return parts;
 }
 
 class Windows : public ::testing::Test {
