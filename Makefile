@@ -7,7 +7,8 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test test-sanitize test-windows windows bench fuzz screenshot format clean
+.PHONY: setup build run test test-fresh test-sanitize test-windows windows bench fuzz screenshot format \
+  clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +22,11 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
+
+# `make test` as a new user runs it: a minimal Debian 12 (debootstrap, plus git and make) in
+# $(BUILD)/fresh, a fresh clone of the committed HEAD, as root in a chroot.
+test-fresh:
+	bash scripts/test-fresh.sh $(BUILD)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: setup
@@ -57,5 +63,7 @@ screenshot: build
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
+# Never deletes through the fresh root's mounts: they are taken down first.
 clean:
-	rm -rf $(BUILD)
+	bash scripts/test-fresh.sh --unmount $(BUILD)
+	rm -rf --one-file-system $(BUILD)

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running the program need.
+# Installs the Debian packages that building, testing and running the program need, then checks
+# that every program the build, the tests, the benchmarks and the scripts start is there.
 # Does nothing when every one of them is already present.
 set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config
-  tcl8.6-dev tk8.6-dev tkdnd
+  tcl8.6-dev tk8.6-dev tk8.6 tkdnd
   nlohmann-json3-dev
   googletest libgtest-dev libbenchmark-dev
   ffmpeg
-  xvfb xauth x11-utils xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev
   fonts-wqy-microhei locales
   imagemagick
   clang-format clang libclang-rt-14-dev
+)
+
+# Each program that the project's own files start, with the package that brings it. A package
+# installed for its headers or libraries alone is not enough: a test that starts the program fails
+# on a machine that has the headers only.
+commands=(
+  "cmake cmake" "ctest cmake" "make make" "c++ build-essential" "pkg-config pkg-config"
+  "wish tk8.6"
+  "ffmpeg ffmpeg"
+  "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
+  "localedef locales"
+  "import imagemagick"
+  "clang-format clang-format" "clang++ clang"
 )
 
 missing=()
@@ -21,11 +35,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+absent=()
+for entry in "${commands[@]}"; do
+  read -r cmd package <<<"$entry"
+  command -v "$cmd" >/dev/null 2>&1 || absent+=("$cmd (package $package)")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  printf 'setup: still missing after the install: %s\n' "${absent[@]}" >&2
+  exit 1
+fi
