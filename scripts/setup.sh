@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config
-  tcl8.6-dev tk8.6-dev tk8.6 tkdnd
+  tcl8.6-dev tk8.6-dev tk tkdnd
   nlohmann-json3-dev
   googletest libgtest-dev libbenchmark-dev
   ffmpeg
@@ -21,7 +21,7 @@ packages=(
 # on a machine that has the headers only.
 commands=(
   "cmake cmake" "ctest cmake" "make make" "c++ build-essential" "pkg-config pkg-config"
-  "wish tk8.6"
+  "wish tk"
   "ffmpeg ffmpeg"
   "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
   "localedef locales"
