@@ -74,6 +74,20 @@ class App {
   /// when it cannot be shown.
   void show_box(Icon icon, std::string_view title, std::string_view text);
   void set_merge_enabled(bool enabled);
+  /// Enables the merge button again when `now` is called or, at the latest, when it goes out of
+  /// scope.
+  class MergeButtonBack {
+   public:
+    explicit MergeButtonBack(App& app) : app_(app) {}
+    ~MergeButtonBack();
+    MergeButtonBack(const MergeButtonBack&) = delete;
+    MergeButtonBack& operator=(const MergeButtonBack&) = delete;
+    void now();
+
+   private:
+    App& app_;
+    bool armed_ = true;
+  };
   void build_rows();
   void set_up_drops();
   void schedule_reaping();

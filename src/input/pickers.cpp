@@ -43,8 +43,12 @@ void App::open_outdir() {
   const std::string folder = trim_field(outdir_var.get());
   if (folder.empty()) return show_box(Icon::warning, "提示", "尚未选择输出目录。");
   if (!is_directory(folder)) return show_box(Icon::error, "错误", "输出目录不存在或不可访问。");
-  const DetachResult opened = open_in_file_manager(folder);
-  if (!opened.started) return show_box(Icon::error, "错误", opened.error);
+  const OpenResult opened = open_in_file_manager(folder);
+  if (!opened.opened) {
+    const std::string what =
+        opened.program.empty() ? "无法打开文件夹 " + folder : "无法启动 " + opened.program;
+    return show_box(Icon::error, "错误", what + "：" + describe(opened.error));
+  }
   schedule_reaping();
 }
 

@@ -1,5 +1,7 @@
 #include "merge/merge.hpp"
 
+#include <optional>
+
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 
@@ -20,9 +22,14 @@ std::vector<std::string> merge_command(std::string_view tool, std::string_view a
           "-acodec",         "copy",         "-vcodec",          "copy",  std::string(output)};
 }
 
-std::string output_argument(std::string_view output, Os os) {
-  if (output.empty() || output.front() != '-') return std::string(output);
-  return (os == Os::windows ? ".\\" : "./") + std::string(output);
+std::string tool_argument(std::string_view path, Os os) {
+  const bool option_like = !path.empty() && path.front() == '-';
+  // An absolute POSIX path begins with "/", so it never has a ":" before its first "/".
+  const std::size_t colon = path.find(':');
+  const bool protocol_like = os == Os::posix && colon != std::string_view::npos &&
+                             path.substr(0, colon).find('/') == std::string_view::npos;
+  if (!option_like && !protocol_like) return std::string(path);
+  return (os == Os::windows ? ".\\" : "./") + std::string(path);
 }
 
 namespace {
@@ -40,6 +47,74 @@ std::string failure_report(std::string err_text, std::string out_text) {
   if (report.empty()) report = trimmed(std::move(out_text));
   if (report.empty()) report = "Unknown error.";
   return report;
+}
+
+std::string describe_start_failure(const std::string& tool, StartOutcome outcome,
+                                   const SystemError& error) {
+  if (outcome == StartOutcome::loader_missing) {
+    return "无法启动 " + tool + "：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。（" +
+           describe(error) + "）";
+  }
+  return "无法启动 " + tool + "：" + describe(error);
+}
+
+std::string describe_decode_failure(const DecodeError& error) {
+  if (error.unsupported) {
+    return "不支持的系统编码 " + error.encoding + "：" + describe(*error.unsupported);
+  }
+  return "无法按 " + error.encoding + " 解码 ffmpeg 的输出：第 " +
+         std::to_string(error.offset.value_or(0) + 1) + " 个字节无效。";
+}
+
+namespace {
+
+// The tool's output as text, or the description of why it is not text.
+std::optional<std::string> decode_output(std::string& bytes, std::string& description) {
+  DecodeError error;
+  std::optional<std::string> text = decode_system_text(std::move(bytes), error);
+  if (!text) {
+    description = describe_decode_failure(error);
+    return std::nullopt;
+  }
+  return normalise_line_endings(std::move(*text));
+}
+
+}  // namespace
+
+MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
+                          const std::string& output) {
+  RunResult result = run_captured(run);
+  switch (result.outcome) {
+    case StartOutcome::started:
+      break;
+    case StartOutcome::not_found:
+      return {MergeOutcome::not_found, {}};
+    case StartOutcome::loader_missing:
+    case StartOutcome::failed:
+      return {MergeOutcome::error, describe_start_failure(tool, result.outcome, result.error)};
+  }
+  if (result.wait_failed) {
+    return {MergeOutcome::error, "读取 ffmpeg 的输出失败：" + describe(result.error)};
+  }
+  // Output that is not valid text fails the merge whatever the tool's result.
+  std::string description;
+  std::optional<std::string> err_text = decode_output(result.err, description);
+  if (!err_text) return {MergeOutcome::error, description};
+  std::optional<std::string> out_text = decode_output(result.out, description);
+  if (!out_text) return {MergeOutcome::error, description};
+
+  const auto failed = [&] {
+    return MergeResult{MergeOutcome::tool_failed,
+                       failure_report(std::move(*err_text), std::move(*out_text))};
+  };
+  if (result.exit_code != 0) return failed();
+  if (!path_exists(output)) return failed();
+  SystemError size_error;
+  const std::optional<std::uintmax_t> size = file_size(output, size_error);
+  if (!size)
+    return {MergeOutcome::error, "无法检查输出文件 " + output + "：" + describe(size_error)};
+  if (*size == 0) return failed();
+  return {MergeOutcome::success, {}};
 }
 
 std::string ffmpeg_name(Os os) {

@@ -9,6 +9,7 @@
 
 #include "platform/path_rules.hpp"
 #include "platform/process.hpp"
+#include "platform/system.hpp"
 
 namespace vantrel {
 
@@ -22,14 +23,45 @@ std::string output_path(std::string_view folder, std::string_view base, Os os);
 std::vector<std::string> merge_command(std::string_view tool, std::string_view audio,
                                        std::string_view video, std::string_view output);
 
-/// The output path as the tool must receive it: the tool reads a word that begins with "-" as an
-/// option, never as its output file, so such a (relative) path is passed with "./" (".\" on
-/// Windows) before it. Any other path is passed unchanged.
-std::string output_argument(std::string_view output, Os os);
+/// A path as the tool must receive it, for its inputs and its output alike. The tool reads a word
+/// that begins with "-" as an option ("-" alone as standard input), and on POSIX systems a name
+/// with a ":" before its first "/" as a protocol ("a:b.m4a"): such a relative path is passed with
+/// "./" (".\" on Windows) before it, which names the same file. Any other path is unchanged.
+std::string tool_argument(std::string_view path, Os os);
 
 /// What a failed run reports: standard error trimmed of white space, else standard output
 /// trimmed, else "Unknown error.". Both texts are already decoded, with line endings as LF.
 std::string failure_report(std::string err_text, std::string out_text);
+
+/// How a run of the tool ended, as the window reports it.
+enum class MergeOutcome {
+  success,
+  /// The tool ran but failed: a non-zero exit status, or no output file, or an empty one.
+  tool_failed,
+  /// The tool's executable does not exist.
+  not_found,
+  /// Any other failure: the tool could not be started, its output could not be read or decoded,
+  /// or the output file could not be examined.
+  error,
+};
+
+struct MergeResult {
+  MergeOutcome outcome = MergeOutcome::error;
+  /// tool_failed: the report (see `failure_report`); error: the failure's description.
+  std::string text;
+};
+
+/// Runs the tool, waits for it and judges the result: exit status 0, then something at `output`,
+/// then a size that is not 0. `tool` is the path shown in a description.
+MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
+                          const std::string& output);
+
+/// The description of a start that the system refused.
+std::string describe_start_failure(const std::string& tool, StartOutcome outcome,
+                                   const SystemError& error);
+
+/// The description of output that is not valid text in the system's encoding.
+std::string describe_decode_failure(const DecodeError& error);
 
 /// The executable to start, and whether the system still has to look for it.
 struct ToolChoice {

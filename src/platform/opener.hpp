@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/path_rules.hpp"
 #include "platform/process.hpp"
+#include "platform/system_error.hpp"
 
 namespace vantrel {
 
@@ -25,8 +25,16 @@ inline constexpr Desktop host_desktop = Desktop::other;
 /// as an option.
 std::vector<std::string> opener_command(std::string_view folder, Desktop desktop);
 
+struct OpenResult {
+  bool opened = false;
+  /// The opener program that was started, or "" where the Windows shell opens the folder.
+  std::string program;
+  /// What the system reported when the folder could not be opened.
+  SystemError error;
+};
+
 /// Opens the folder in the file manager without waiting: the Windows shell's default action, or the
-/// opener program started on its own. `started` is false with the system's description on failure.
-DetachResult open_in_file_manager(std::string_view folder);
+/// opener program started on its own.
+OpenResult open_in_file_manager(std::string_view folder);
 
 }  // namespace vantrel

@@ -2,11 +2,10 @@
 
 namespace vantrel {
 
-DetachResult open_in_file_manager(std::string_view folder) {
+OpenResult open_in_file_manager(std::string_view folder) {
   const std::vector<std::string> args = opener_command(folder, host_desktop);
-  DetachResult result = start_detached({.args = args, .search = SearchPath::yes});
-  if (!result.started) result.error = "无法启动 " + args[0] + "：" + result.error;
-  return result;
+  const DetachResult started = start_detached({.args = args, .search = SearchPath::yes});
+  return {.opened = started.started(), .program = args[0], .error = started.error};
 }
 
 }  // namespace vantrel

@@ -3,19 +3,23 @@
 #include <shellapi.h>
 
 #include "platform/opener.hpp"
-#include "platform/text.hpp"
 #include "platform/wide.hpp"
+#include "platform/windows_error.hpp"
 
 namespace vantrel {
 
-DetachResult open_in_file_manager(std::string_view folder) {
+OpenResult open_in_file_manager(std::string_view folder) {
   const std::wstring wide = widen(folder);
-  const auto rc = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (rc > 32) return {.started = true, .error = {}};
-  return {
-      .started = false,
-      .error = "ShellExecuteW failed (code " + std::to_string(static_cast<long long>(rc)) + ")"};
+  // No verb: the shell carries out the folder's default action. Its own error dialogs are off;
+  // the program reports a failure itself, with the system's error.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = nullptr;
+  info.lpFile = wide.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (::ShellExecuteExW(&info)) return {.opened = true, .program = {}, .error = {}};
+  return {.opened = false, .program = {}, .error = windows_error(::GetLastError())};
 }
 
 }  // namespace vantrel

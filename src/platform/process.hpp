@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error.hpp"
+
 namespace vantrel {
 
 enum class SearchPath { no, yes };
@@ -16,12 +18,22 @@ struct RunOptions {
   SearchPath search = SearchPath::no;
 };
 
-enum class StartOutcome { started, not_found, failed };
+enum class StartOutcome {
+  started,
+  /// The program's file, or a folder on the way to it, does not exist.
+  not_found,
+  /// The program's file exists, but the system reported a file missing when it tried to start
+  /// it: the interpreter its first line names, or the loader or a library it is built for.
+  loader_missing,
+  /// Any other refusal: no permission, not a program, a folder, no resources.
+  failed,
+};
 
 struct RunResult {
   StartOutcome outcome = StartOutcome::failed;
-  /// The system's description of a failed start, or of a failure while reading or waiting.
-  std::string error;
+  /// What the system reported for a start that did not happen, or for a failure while reading
+  /// the output or waiting (see `wait_failed`).
+  SystemError error;
   int exit_code = -1;
   std::string out;  // raw bytes of standard output
   std::string err;  // raw bytes of standard error
@@ -34,8 +46,9 @@ struct RunResult {
 RunResult run_captured(const RunOptions& options);
 
 struct DetachResult {
-  bool started = false;
-  std::string error;  // the system's description when not started
+  StartOutcome outcome = StartOutcome::failed;
+  SystemError error;  // what the system reported when not started
+  bool started() const { return outcome == StartOutcome::started; }
 };
 
 /// Starts the program without waiting for it or capturing its output. The child is reaped later by

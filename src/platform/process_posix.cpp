@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/path_rules.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 
@@ -47,27 +51,40 @@ struct Pipe {
   Fd read, write;
 };
 
-bool make_pipe(Pipe& p, std::string& error) {
+// pipe2 is not on every system this serves (macOS has none); the program starts children from
+// its one thread only, so setting close-on-exec right after is as good.
+bool make_pipe(Pipe& p, SystemError& error) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    error = describe_errno(errno);
+  if (::pipe(fds) != 0) {
+    error = errno_error(errno);
     return false;
   }
   p.read.reset(fds[0]);
   p.write.reset(fds[1]);
+  for (const int fd : fds) {
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      error = errno_error(errno);
+      return false;
+    }
+  }
   return true;
 }
 
 class FileActions {
  public:
-  FileActions() { ::posix_spawn_file_actions_init(&fa_); }
-  ~FileActions() { ::posix_spawn_file_actions_destroy(&fa_); }
+  FileActions() : init_error_(::posix_spawn_file_actions_init(&fa_)) {}
+  ~FileActions() {
+    if (init_error_ == 0) ::posix_spawn_file_actions_destroy(&fa_);
+  }
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
+  /// 0, or the error number with which setting up the actions failed.
+  int init_error() const { return init_error_; }
   posix_spawn_file_actions_t* get() { return &fa_; }
 
  private:
   posix_spawn_file_actions_t fa_;
+  int init_error_;
 };
 
 std::vector<char*> make_argv(const std::vector<std::string>& args) {
@@ -89,6 +106,33 @@ int spawn(const RunOptions& options, posix_spawn_file_actions_t* fa, pid_t& pid)
   return ::posix_spawn(&pid, path.c_str(), fa, nullptr, argv.data(), environ);
 }
 
+bool names_a_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The system says ENOENT both when the program's file does not exist and when the file exists but
+// the interpreter its "#!" line names, or the loader it is built for, does not. Only the first is
+// "not found".
+StartOutcome classify_enoent(const RunOptions& options) {
+  const std::string& program = options.args.at(0);
+  if (options.search == SearchPath::no || has_separator(program, Os::posix)) {
+    const std::string path = has_separator(program, Os::posix) ? program : "./" + program;
+    return names_a_file(path) ? StartOutcome::loader_missing : StartOutcome::not_found;
+  }
+  // The system's own default when PATH is not set.
+  const char* list = std::getenv("PATH");
+  for (const std::string& entry : split_search_path(list ? list : "/bin:/usr/bin", Os::posix)) {
+    const std::string candidate = join_path(entry.empty() ? "." : entry, program, Os::posix);
+    if (names_a_file(candidate)) return StartOutcome::loader_missing;
+  }
+  return StartOutcome::not_found;
+}
+
+StartOutcome classify_start_failure(int rc, const RunOptions& options) {
+  return rc == ENOENT ? classify_enoent(options) : StartOutcome::failed;
+}
+
 std::vector<pid_t>& detached_children() {
   static std::vector<pid_t> children;
   return children;
@@ -102,14 +146,23 @@ RunResult run_captured(const RunOptions& options) {
   if (!make_pipe(out_pipe, result.error) || !make_pipe(err_pipe, result.error)) return result;
 
   FileActions fa;
-  ::posix_spawn_file_actions_adddup2(fa.get(), out_pipe.write.get(), STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(fa.get(), err_pipe.write.get(), STDERR_FILENO);
+  if (const int rc = fa.init_error()) {
+    result.error = errno_error(rc);
+    return result;
+  }
+  for (const auto& [from, to] : {std::pair{out_pipe.write.get(), STDOUT_FILENO},
+                                 std::pair{err_pipe.write.get(), STDERR_FILENO}}) {
+    if (const int rc = ::posix_spawn_file_actions_adddup2(fa.get(), from, to)) {
+      result.error = errno_error(rc);
+      return result;
+    }
+  }
 
   pid_t pid = -1;
   const int rc = spawn(options, fa.get(), pid);
   if (rc != 0) {
-    result.outcome = rc == ENOENT ? StartOutcome::not_found : StartOutcome::failed;
-    result.error = describe_errno(rc);
+    result.outcome = classify_start_failure(rc, options);
+    result.error = errno_error(rc);
     return result;
   }
   result.outcome = StartOutcome::started;
@@ -127,7 +180,7 @@ RunResult run_captured(const RunOptions& options) {
     if (n < 0) {
       if (errno == EINTR) continue;
       result.wait_failed = true;
-      result.error = describe_errno(errno);
+      result.error = errno_error(errno);
       break;
     }
     for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -138,7 +191,7 @@ RunResult run_captured(const RunOptions& options) {
       } else if (got == 0 || errno != EINTR) {
         if (got < 0 && errno != EAGAIN) {
           result.wait_failed = true;
-          result.error = describe_errno(errno);
+          result.error = errno_error(errno);
         }
         fds[i].fd = -1;  // pollfd with a negative fd is skipped
         --open_count;
@@ -152,7 +205,7 @@ RunResult run_captured(const RunOptions& options) {
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       result.wait_failed = true;
-      result.error = describe_errno(errno);
+      result.error = errno_error(errno);
       return result;
     }
   }
@@ -169,11 +222,12 @@ DetachResult start_detached(const RunOptions& options) {
   pid_t pid = -1;
   const int rc = spawn(options, nullptr, pid);
   if (rc != 0) {
-    result.error = describe_errno(rc);
+    result.outcome = classify_start_failure(rc, options);
+    result.error = errno_error(rc);
     return result;
   }
   detached_children().push_back(pid);
-  result.started = true;
+  result.outcome = StartOutcome::started;
   return result;
 }
 

@@ -5,9 +5,9 @@
 
 #include "platform/process.hpp"
 #include "platform/system.hpp"
-#include "platform/text.hpp"
 #include "platform/wide.hpp"
 #include "platform/win_cmdline.hpp"
+#include "platform/windows_error.hpp"
 
 namespace vantrel {
 namespace {
@@ -33,40 +33,43 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-std::string describe_last_error(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message;
-  if (n && text) {
-    message = narrow(std::wstring_view(text, n));
-    ::LocalFree(text);
-  }
-  message = trim_white_space(message);
-  return message + " (WinError " + std::to_string(code) + ")";
-}
-
 bool is_not_found(DWORD code) {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
          code == ERROR_INVALID_DRIVE || code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
 }
 
-bool drain(HANDLE pipe, std::string& sink) {
+// A "file not found" for a program whose file is there means that something it needs to start is
+// missing (a library, or the loader for its kind of program): that is not the program not found.
+StartOutcome classify_not_found(const RunOptions& options, const std::wstring& app) {
+  if (options.search == SearchPath::no) {
+    return ::GetFileAttributesW(app.c_str()) != INVALID_FILE_ATTRIBUTES
+               ? StartOutcome::loader_missing
+               : StartOutcome::not_found;
+  }
+  wchar_t found[MAX_PATH];
+  return ::SearchPathW(nullptr, app.c_str(), L".exe", MAX_PATH, found, nullptr) != 0
+             ? StartOutcome::loader_missing
+             : StartOutcome::not_found;
+}
+
+/// Reads the pipe to its end. Returns 0, or the error code of a failed read, taken on the thread
+/// that read.
+DWORD drain(HANDLE pipe, std::string& sink) {
   char buf[65536];
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(pipe, buf, sizeof buf, &got, nullptr)) {
-      return ::GetLastError() == ERROR_BROKEN_PIPE;  // the child closed its end
+      const DWORD code = ::GetLastError();
+      return code == ERROR_BROKEN_PIPE ? 0 : code;  // a broken pipe: the child closed its end
     }
-    if (got == 0) return true;
+    if (got == 0) return 0;
     sink.append(buf, got);
   }
 }
 
 struct Started {
   StartOutcome outcome = StartOutcome::failed;
-  std::string error;
+  SystemError error;
   PROCESS_INFORMATION pi{};
 };
 
@@ -80,8 +83,8 @@ Started create(const RunOptions& options, STARTUPINFOW* si, BOOL inherit, DWORD 
   if (!::CreateProcessW(app_name, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr,
                         si, &s.pi)) {
     const DWORD code = ::GetLastError();
-    s.outcome = is_not_found(code) ? StartOutcome::not_found : StartOutcome::failed;
-    s.error = describe_last_error(code);
+    s.outcome = is_not_found(code) ? classify_not_found(options, app) : StartOutcome::failed;
+    s.error = windows_error(code);
     return s;
   }
   s.outcome = StartOutcome::started;
@@ -96,7 +99,7 @@ RunResult run_captured(const RunOptions& options) {
   Handle out_read, out_write, err_read, err_write;
   if (!::CreatePipe(out_read.out(), out_write.out(), &sa, 0) ||
       !::CreatePipe(err_read.out(), err_write.out(), &sa, 0)) {
-    result.error = describe_last_error(::GetLastError());
+    result.error = windows_error(::GetLastError());
     return result;
   }
   ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
@@ -120,17 +123,17 @@ RunResult run_captured(const RunOptions& options) {
 
   // Anonymous pipes cannot be polled: standard error is drained on a helper thread while this
   // one drains standard output, so a child writing much to either never stalls.
-  bool err_ok = true;
-  std::thread err_reader([&] { err_ok = drain(err_read.get(), result.err); });
-  const bool out_ok = drain(out_read.get(), result.out);
+  DWORD err_failure = 0;
+  std::thread err_reader([&] { err_failure = drain(err_read.get(), result.err); });
+  const DWORD out_failure = drain(out_read.get(), result.out);
   err_reader.join();
-  if (!out_ok || !err_ok) {
+  if (out_failure != 0 || err_failure != 0) {
     result.wait_failed = true;
-    result.error = describe_last_error(::GetLastError());
+    result.error = windows_error(out_failure != 0 ? out_failure : err_failure);
   }
   if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
     result.wait_failed = true;
-    result.error = describe_last_error(::GetLastError());
+    result.error = windows_error(::GetLastError());
     return result;
   }
   DWORD code = 0;
@@ -144,13 +147,13 @@ DetachResult start_detached(const RunOptions& options) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   Started s = create(options, &si, FALSE, CREATE_UNICODE_ENVIRONMENT);
+  result.outcome = s.outcome;
   if (s.outcome != StartOutcome::started) {
     result.error = s.error;
     return result;
   }
   ::CloseHandle(s.pi.hThread);
   ::CloseHandle(s.pi.hProcess);
-  result.started = true;
   return result;
 }
 

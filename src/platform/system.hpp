@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_error.hpp"
+
 namespace vantrel {
 
 /// The value of PATH (matched without regard to case on Windows), or "" when it is not set.
@@ -23,7 +25,7 @@ bool is_directory(std::string_view path);
 bool path_exists(std::string_view path);
 
 /// The size of a file, or nullopt with `error` set when it cannot be determined.
-std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error);
+std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error);
 
 /// The whole content of a file, or nullopt when it cannot be read.
 std::optional<std::string> read_file(std::string_view path);
@@ -33,13 +35,24 @@ std::optional<std::string> read_file(std::string_view path);
 /// file whole. Returns false on any failure, leaving no temporary file behind.
 bool write_file_replacing(std::string_view path, std::string_view content);
 
+/// Why bytes could not be decoded.
+struct DecodeError {
+  /// The encoding they were read in ("UTF-8", "GBK", "cp936").
+  std::string encoding;
+  /// The offset of the first byte that is not valid in it; unset when the system cannot decode
+  /// that encoding at all (see `unsupported`).
+  std::optional<std::size_t> offset;
+  /// What the system reported when it has no decoder for the encoding.
+  std::optional<SystemError> unsupported;
+};
+
 /// Decodes bytes that a child process printed, strictly, in the system's default text encoding
 /// (UTF-8 where the locale names none or only ASCII; the ANSI code page on Windows). Returns
 /// nullopt with `error` set when a byte sequence is not valid in it. Text that is already UTF-8
 /// keeps its storage.
-std::optional<std::string> decode_system_text(std::string bytes, std::string& error);
+std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error);
 
-/// Text that the system's default encoding names, for messages ("UTF-8", "GBK", ...).
+/// The name of the system's default encoding ("UTF-8", "GBK", "cp936").
 std::string system_encoding_name();
 
 /// True when the locale names no encoding or only ASCII, so that UTF-8 stands in for it.
@@ -48,7 +61,7 @@ bool locale_encoding_is_unset_or_ascii();
 /// The local time now as "yyyyMMdd_HHmmss".
 std::string local_timestamp();
 
-/// The system's description of an error number.
-std::string describe_errno(int code);
+/// An error number (errno) with the system's text for it.
+SystemError errno_error(int code);
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
@@ -84,10 +85,10 @@ bool path_exists(std::string_view path) {
   return !path.empty() && fs::exists(to_path(path), ec);
 }
 
-std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error) {
+std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error) {
   struct stat st {};
   if (::stat(std::string(path).c_str(), &st) != 0) {
-    error = describe_errno(errno);
+    error = errno_error(errno);
     return std::nullopt;
   }
   return static_cast<std::uintmax_t>(st.st_size);
@@ -156,18 +157,18 @@ std::string system_encoding_name() {
   return locale_encoding_is_unset_or_ascii() ? "UTF-8" : codeset();
 }
 
-std::optional<std::string> decode_system_text(std::string bytes, std::string& error) {
+std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error) {
   const std::string name = codeset();
   if (locale_encoding_is_unset_or_ascii() || is_utf8_name(name)) {
     if (const auto bad = first_invalid_utf8(bytes)) {
-      error = "无法按 UTF-8 解码 ffmpeg 的输出：第 " + std::to_string(*bad + 1) + " 个字节无效。";
+      error = {.encoding = "UTF-8", .offset = bad, .unsupported = std::nullopt};
       return std::nullopt;
     }
     return bytes;
   }
   Iconv cd(name);
   if (!cd.ok()) {
-    error = "不支持的系统编码 " + name + "：" + describe_errno(errno);
+    error = {.encoding = name, .offset = std::nullopt, .unsupported = errno_error(errno)};
     return std::nullopt;
   }
   std::string out;
@@ -181,8 +182,7 @@ std::optional<std::string> decode_system_text(std::string bytes, std::string& er
     const std::size_t r = ::iconv(cd.get(), &in, &in_left, &o, &o_left);
     out.append(buf, static_cast<std::size_t>(o - buf));
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      error = "无法按 " + name + " 解码 ffmpeg 的输出：第 " +
-              std::to_string(input.size() - in_left + 1) + " 个字节无效。";
+      error = {.encoding = name, .offset = input.size() - in_left, .unsupported = std::nullopt};
       return std::nullopt;
     }
   }
@@ -198,11 +198,10 @@ std::string local_timestamp() {
   return buf;
 }
 
-std::string describe_errno(int code) {
-  char buf[256];
-  // GNU strerror_r may return a static string instead of filling buf.
-  const char* text = ::strerror_r(code, buf, sizeof buf);
-  return std::string(text) + " (errno " + std::to_string(code) + ")";
+SystemError errno_error(int code) {
+  // The standard library's text for the number: strerror_r has two incompatible forms (GNU and
+  // POSIX), and strerror is not safe to call from more than one thread.
+  return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
 }
 
 }  // namespace vantrel

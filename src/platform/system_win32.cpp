@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "platform/wide.hpp"
+#include "platform/windows_error.hpp"
 
 namespace vantrel {
 namespace fs = std::filesystem;
@@ -100,14 +102,21 @@ bool path_exists(std::string_view path) {
   return attributes(path).has_value();
 }
 
-std::optional<std::uintmax_t> file_size(std::string_view path, std::string& error) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(to_path(path), ec);
-  if (ec) {
-    error = ec.message();
+std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error) {
+  // Opened rather than queried by name, so that a link is followed to the file it names.
+  HANDLE h =
+      ::CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = windows_error(::GetLastError());
     return std::nullopt;
   }
-  return size;
+  LARGE_INTEGER size{};
+  const bool ok = ::GetFileSizeEx(h, &size);
+  if (!ok) error = windows_error(::GetLastError());
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return static_cast<std::uintmax_t>(size.QuadPart);
 }
 
 std::optional<std::string> read_file(std::string_view path) {
@@ -150,12 +159,36 @@ std::string system_encoding_name() {
   return "cp" + std::to_string(::GetACP());
 }
 
-std::optional<std::string> decode_system_text(std::string bytes, std::string& error) {
+namespace {
+
+// The offset of the first byte that does not begin a valid character of the ANSI code page. The
+// system tells only that a text is invalid, not where, so each character is decoded on its own:
+// slow, but only done for a text that has already failed.
+std::size_t first_invalid_ansi(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t length = 0;
+    for (std::size_t n = 1; n <= 4 && at + n <= bytes.size() && length == 0; ++n) {
+      if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data() + at,
+                                static_cast<int>(n), nullptr, 0) > 0)
+        length = n;
+    }
+    if (length == 0) return at;
+    at += length;
+  }
+  return bytes.size();
+}
+
+}  // namespace
+
+std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error) {
   if (bytes.empty()) return std::string();
   const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
                                       static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) {
-    error = "无法按 " + system_encoding_name() + " 解码 ffmpeg 的输出：其中有无效的字节。";
+    error = {.encoding = system_encoding_name(),
+             .offset = first_invalid_ansi(bytes),
+             .unsupported = std::nullopt};
     return std::nullopt;
   }
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -173,8 +206,8 @@ std::string local_timestamp() {
   return buf;
 }
 
-std::string describe_errno(int code) {
-  return std::generic_category().message(code) + " (errno " + std::to_string(code) + ")";
+SystemError errno_error(int code) {
+  return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
 }
 
 }  // namespace vantrel

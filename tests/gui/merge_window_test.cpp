@@ -21,7 +21,7 @@ void make_with_ffmpeg(const std::vector<std::string>& tail) {
                                    "error",  "-nostdin",     "-y"};
   args.insert(args.end(), tail.begin(), tail.end());
   const RunResult r = run_captured({.args = args, .search = SearchPath::yes});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
   ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
@@ -45,10 +45,10 @@ const Media& media() {
 
 // Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
 std::map<std::string, std::string> stream_hashes(const fs::path& file) {
-  const RunResult r =
-      run_captured({.args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", file.string(),
-                             "-map", "0", "-c", "copy", "-f", "streamhash", "-hash", "md5", "-"},
-                    .search = SearchPath::yes});
+  const RunResult r = run_captured(
+      {.args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", fs::absolute(file).string(),
+                "-map", "0", "-c", "copy", "-f", "streamhash", "-hash", "md5", "-"},
+       .search = SearchPath::yes});
   std::map<std::string, std::string> hashes;
   std::istringstream lines(r.out);
   std::string line;
@@ -58,6 +58,18 @@ std::map<std::string, std::string> stream_hashes(const fs::path& file) {
     if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
   return hashes;
 }
+
+// Works in another folder for a scope, whichever way the scope ends.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(old_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path old_;
+};
 
 class Merge : public WindowTest {
  protected:
@@ -245,6 +257,23 @@ TEST_F(Merge, AToolThatCannotBeRunIsAnErrorNotMissing) {
   EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
 }
 
+TEST_F(Merge, AToolWhoseInterpreterIsMissingIsAnErrorNotMissing) {
+  const fs::path tool = fake_tool("exit 0\n");
+  write_text(tool, "#!/nonexistent/sh\nexit 0\n");
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].icon, "error");
+  EXPECT_EQ(boxes()[0].title, "错误");
+  EXPECT_EQ(boxes()[0].message, "无法启动 " + tool.string() +
+                                    "：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
+                                    "（No such file or directory (errno 2)）");
+  EXPECT_EQ(boxes()[0].status, "正在合并...");
+  EXPECT_EQ(app->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
 TEST_F(Merge, NoToolAnywhereIsReportedAsNotFound) {
   set_path((dir() / "empty").string());
   make_app();
@@ -301,21 +330,64 @@ TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
 }
 
 TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {
-  fake_tool("printf \"$$\" > \"${14}\"\n");
+  // Each run writes its own process number into the output and appends it to a log.
+  const fs::path tool = fake_tool("printf \"$$\" > \"${14}\"\necho $$ >> \"$0.log\"\n");
   make_app();
-  std::string first, second;
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  bool within_one_second = false;
+  for (int attempt = 0; attempt < 5 && !within_one_second; ++attempt) {
+    // Each attempt starts from an empty folder and log, so one that straddles a second leaves
+    // nothing behind for the next.
+    for (const auto& entry : fs::directory_iterator(out_)) fs::remove(entry.path());
+    fs::remove(tool.string() + ".log");
     tcl({"set", "::test::boxes", ""});
     const std::string before = timestamp();
-    for (std::string* which : {&first, &second}) {
+    for (int run = 0; run < 2; ++run) {
       fill(media().audio.string(), media().video.string(), out_.string());
       tcl({app->merge_btn, "invoke"});
-      *which = boxes().back().message;
     }
-    if (timestamp() == before) break;  // both ran within one second
+    within_one_second = timestamp() == before;
   }
-  EXPECT_EQ(first, second);
-  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+  ASSERT_TRUE(within_one_second) << "no two merges ran within one second in five attempts";
+  const std::vector<Box> shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].message, shown[1].message);
+  ASSERT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+  std::istringstream log(read_text(tool.string() + ".log"));
+  std::string first_pid, second_pid;
+  log >> first_pid >> second_pid;
+  ASSERT_NE(first_pid, second_pid);
+  const std::string output = shown[1].message.substr(std::string("合并成功：\n").size());
+  EXPECT_EQ(read_text(output), second_pid);
+}
+
+// The tool reads a name with a ":" before any "/" as a protocol, and "-" as standard input; the
+// names of real files like these must still be merged, and shown as they were typed.
+TEST_F(Merge, NamesTheToolWouldMisreadAreMergedForRealFromTheirFolder) {
+  const InFolder in_test_folder(dir());
+  fs::create_directories("x:y");
+  fs::copy_file(media().audio, "a:b.m4a");
+  fs::copy_file(media().video, "v:c.mp4");
+  fs::copy_file(media().audio, "-");
+  make_app();
+  struct Case {
+    std::string audio, video, folder;
+  };
+  const Case cases[] = {{"a:b.m4a", "v:c.mp4", "x:y"}, {"-", "v:c.mp4", "x:y"}};
+  for (const Case& c : cases) {
+    tcl({"set", "::test::boxes", ""});
+    for (const auto& entry : fs::directory_iterator("x:y")) fs::remove(entry.path());
+    fill(c.audio, c.video, c.folder);
+    tcl({app->merge_btn, "invoke"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "完成") << c.audio << ": " << boxes()[0].message;
+    ASSERT_EQ(std::distance(fs::directory_iterator("x:y"), fs::directory_iterator()), 1);
+    const fs::path output = fs::directory_iterator("x:y")->path();
+    EXPECT_EQ(boxes()[0].message, "合并成功：\n" + output.string()) << c.audio;
+    EXPECT_EQ(app->status_var.get(), "成功：" + output.string());
+    EXPECT_EQ(output.string().rfind("x:y/", 0), 0u) << output;
+    EXPECT_EQ(stream_hashes(output).at("a"), stream_hashes(media().audio).at("a")) << c.audio;
+    EXPECT_EQ(stream_hashes(output).at("v"), stream_hashes(media().video).at("v")) << c.audio;
+  }
 }
 
 // Names that break tools which pass paths through a shell or parse them loosely, each merged for
@@ -329,8 +401,7 @@ TEST_F(Merge, NamesThatBreakWeakerToolsMergeForReal) {
       "apostrophe ' it", "-leading dash", "new\nline",   "$HOME `x` ; | & * ?",
       "back\\slash",     "tab\tinside",   "%20percent%", "{braced}",
   };
-  const fs::path old = fs::current_path();
-  fs::current_path(dir());
+  const InFolder in_test_folder(dir());
   make_app();
   for (const std::string& name : names) {
     tcl({"set", "::test::boxes", ""});
@@ -360,7 +431,6 @@ TEST_F(Merge, NamesThatBreakWeakerToolsMergeForReal) {
   tcl({"set", "::test::boxes", ""});
   fill((deep / "a.m4a").string(), (deep / "v.mp4").string(), deep.string());
   tcl({app->merge_btn, "invoke"});
-  fs::current_path(old);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
 }

@@ -2,15 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 #include <set>
 
 namespace vantrel {
 namespace {
 
-TEST(Timestamp, HasTheOutputNamePattern) {
-  EXPECT_TRUE(
-      std::regex_match(timestamp(), std::regex(R"(\d{8}_(([01]\d)|(2[0-3]))[0-5]\d[0-6]\d)")));
+TEST(Timestamp, IsTheLocalTimeAsTheOutputNamePattern) {
+  // Taken between two readings of the local clock: it must equal one of them formatted, or lie
+  // between them when the second changed in between.
+  const auto local = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    ::localtime_s(&tm, &now);
+#else
+    ::localtime_r(&now, &tm);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
+    return std::string(buf);
+  };
+  const std::string before = local();
+  const std::string stamp = timestamp();
+  const std::string after = local();
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{8}_([01]\d|2[0-3])[0-5]\d[0-5]\d)")))
+      << stamp;
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
 }
 
 TEST(OutputPath, JoinsOneSeparatorByThePlatformsRule) {
@@ -36,11 +56,46 @@ TEST(FailureReport, PrefersStandardErrorThenOutputThenAFixedText) {
   EXPECT_EQ(failure_report("\u200bzero width", ""), "\u200bzero width");
 }
 
-TEST(OutputArgument, KeepsAPathThatBeginsWithADashFromBeingReadAsAnOption) {
-  EXPECT_EQ(output_argument("-out/t.mp4", Os::posix), "./-out/t.mp4");
-  EXPECT_EQ(output_argument("-out\\t.mp4", Os::windows), ".\\-out\\t.mp4");
-  EXPECT_EQ(output_argument("out/-t.mp4", Os::posix), "out/-t.mp4");
-  EXPECT_EQ(output_argument("/o/t.mp4", Os::posix), "/o/t.mp4");
+TEST(ToolArgument, KeepsPathsFromBeingReadAsOptionsOrProtocols) {
+  struct Case {
+    std::string path;
+    Os os;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"-out/t.mp4", Os::posix, "./-out/t.mp4"},
+      {"-out\\t.mp4", Os::windows, ".\\-out\\t.mp4"},
+      {"-", Os::posix, "./-"},
+      {"-", Os::windows, ".\\-"},
+      {"a:b.m4a", Os::posix, "./a:b.m4a"},
+      {"x:y/20260101_000000.mp4", Os::posix, "./x:y/20260101_000000.mp4"},
+      {"file:v.mp4", Os::posix, "./file:v.mp4"},
+      {":", Os::posix, "./:"},
+      // Nothing to mend: a colon after the first slash, an absolute path, a dash inside.
+      {"dir/a:b.m4a", Os::posix, "dir/a:b.m4a"},
+      {"/o/a:b.m4a", Os::posix, "/o/a:b.m4a"},
+      {"out/-t.mp4", Os::posix, "out/-t.mp4"},
+      {"a-b.m4a", Os::posix, "a-b.m4a"},
+      {"/o/t.mp4", Os::posix, "/o/t.mp4"},
+      // On Windows a letter and a colon are a drive, which the tool reads as one.
+      {"C:\\v\\a.m4a", Os::windows, "C:\\v\\a.m4a"},
+      {"D:a.m4a", Os::windows, "D:a.m4a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tool_argument(c.path, c.os), c.argument) << c.path;
+}
+
+TEST(Descriptions, NameTheToolTheEncodingAndTheSystemsError) {
+  const SystemError enoent{.scheme = "errno", .code = 2, .message = "No such file or directory"};
+  const SystemError eacces{.scheme = "errno", .code = 13, .message = "Permission denied"};
+  EXPECT_EQ(describe_start_failure("/b/ffmpeg", StartOutcome::failed, eacces),
+            "无法启动 /b/ffmpeg：Permission denied (errno 13)");
+  EXPECT_EQ(describe_start_failure("/b/ffmpeg", StartOutcome::loader_missing, enoent),
+            "无法启动 /b/ffmpeg：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
+            "（No such file or directory (errno 2)）");
+  EXPECT_EQ(describe_decode_failure({.encoding = "GBK", .offset = 2, .unsupported = {}}),
+            "无法按 GBK 解码 ffmpeg 的输出：第 3 个字节无效。");
+  EXPECT_EQ(describe_decode_failure({.encoding = "X-1", .offset = {}, .unsupported = eacces}),
+            "不支持的系统编码 X-1：Permission denied (errno 13)");
 }
 
 struct LookupCase {

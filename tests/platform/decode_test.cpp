@@ -14,10 +14,12 @@ namespace fs = std::filesystem;
 TEST(DecodeSystemText, PlainLocalesReadUtf8Strictly) {
   std::setlocale(LC_CTYPE, "C");
   ASSERT_TRUE(locale_encoding_is_unset_or_ascii());
-  std::string error;
+  DecodeError error;
   EXPECT_EQ(decode_system_text("音频 😀", error), "音频 😀");
   EXPECT_FALSE(decode_system_text("ok \xe9\x9f", error));
-  EXPECT_EQ(error, "无法按 UTF-8 解码 ffmpeg 的输出：第 4 个字节无效。");
+  EXPECT_EQ(error.encoding, "UTF-8");
+  EXPECT_EQ(error.offset, 3u);
+  EXPECT_FALSE(error.unsupported);
 }
 
 // A Chinese locale in its legacy encoding, built into a folder of the test's own.
@@ -29,7 +31,7 @@ class GbkLocale : public ::testing::Test {
     const RunResult r = run_captured(
         {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (dir_ / "zh_CN.GBK").string()},
          .search = SearchPath::yes});
-    ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+    ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
     ::setenv("LOCPATH", dir_.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r.err;
   }
@@ -44,11 +46,13 @@ class GbkLocale : public ::testing::Test {
 TEST_F(GbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
   EXPECT_FALSE(locale_encoding_is_unset_or_ascii());
   EXPECT_EQ(system_encoding_name(), "GBK");
-  std::string error;
+  DecodeError error;
   EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x", error), "错误: x");  // "错误" in GBK
   EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));                 // cut short
-  EXPECT_EQ(error, "无法按 GBK 解码 ffmpeg 的输出：第 3 个字节无效。");
+  EXPECT_EQ(error.encoding, "GBK");
+  EXPECT_EQ(error.offset, 2u);
   EXPECT_FALSE(decode_system_text("a\xff", error));
+  EXPECT_EQ(error.offset, 1u);
 }
 
 }  // namespace
