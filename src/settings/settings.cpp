@@ -1,15 +1,41 @@
 #include "settings/settings.hpp"
 
+#include <algorithm>
+
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel {
+
+std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 Json parse_settings(std::string_view bytes) {
   // The parser would skip a byte-order mark silently; the file format has none, so such a file is
   // treated as unreadable like any other that is not plain JSON.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Json::object();
   if (first_invalid_utf8(bytes)) return Json::object();
+  if (json_nesting_depth(bytes, settings_max_depth) > settings_max_depth) return Json::object();
   Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return Json::object();
   return value;

@@ -1,6 +1,7 @@
 // The settings file: how it is read, its written form, and the remembered output folder.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -13,8 +14,18 @@ using Json = nlohmann::ordered_json;
 
 inline constexpr std::string_view settings_file_name = "vantrel_gui_config.json";
 
+/// The deepest nesting of arrays and objects a settings file may have. Copying, comparing and
+/// writing a value recurse once per level, so a deeper file is read as unreadable; every value the
+/// program holds comes from `parse_settings` and `with_outdir`, which keep within it.
+inline constexpr std::size_t settings_max_depth = 256;
+
+/// The deepest nesting of arrays and objects in JSON text, counting stops at `limit + 1`. Brackets
+/// inside strings do not count.
+std::size_t json_nesting_depth(std::string_view text, std::size_t limit);
+
 /// Parses the file's bytes as JSON. Returns an empty object when they are not valid JSON in UTF-8
-/// without a byte-order mark (a file that is empty or only white space included).
+/// without a byte-order mark (a file that is empty or only white space included), or when they
+/// nest deeper than `settings_max_depth`.
 Json parse_settings(std::string_view bytes);
 
 /// The written form: two-space indentation, members in insertion order, non-ASCII and "/" as

@@ -4,60 +4,13 @@
 
 #include <regex>
 
+#include "gui/media.hpp"
 #include "gui/window_fixture.hpp"
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 
 namespace vantrel::testing {
 namespace {
-
-// Small media made once per run with the real FFmpeg program: AAC audio, H.264 video, PCM audio.
-struct Media {
-  fs::path dir, audio, video, wav;
-};
-
-void make_with_ffmpeg(const std::vector<std::string>& tail) {
-  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel",
-                                   "error",  "-nostdin",     "-y"};
-  args.insert(args.end(), tail.begin(), tail.end());
-  const RunResult r = run_captured({.args = args, .search = SearchPath::yes});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-}
-
-const Media& media() {
-  static const Media m = [] {
-    Media made;
-    made.dir = fs::temp_directory_path() / ("vantrel media 素材 " + std::to_string(::getpid()));
-    fs::create_directories(made.dir);
-    made.audio = made.dir / "音频 track.m4a";
-    made.video = made.dir / "视频 clip 😀.mp4";
-    made.wav = made.dir / "audio.wav";
-    make_with_ffmpeg(
-        {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", made.audio.string()});
-    make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v",
-                      "libx264", "-pix_fmt", "yuv420p", made.video.string()});
-    make_with_ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", made.wav.string()});
-    return made;
-  }();
-  return m;
-}
-
-// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
-std::map<std::string, std::string> stream_hashes(const fs::path& file) {
-  const RunResult r = run_captured(
-      {.args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", fs::absolute(file).string(),
-                "-map", "0", "-c", "copy", "-f", "streamhash", "-hash", "md5", "-"},
-       .search = SearchPath::yes});
-  std::map<std::string, std::string> hashes;
-  std::istringstream lines(r.out);
-  std::string line;
-  const std::regex form(R"(\d+,([av]),MD5=([0-9a-f]+))");
-  std::smatch m;
-  while (std::getline(lines, line))
-    if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
-  return hashes;
-}
 
 // Works in another folder for a scope, whichever way the scope ends.
 class InFolder {
@@ -189,6 +142,11 @@ struct ToolCase {
   bool partial;
   std::string status;  // afterwards
 };
+
+// Shown by name in test lists and failure messages.
+void PrintTo(const ToolCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MergeOutcome : public Merge, public ::testing::WithParamInterface<ToolCase> {};
 

@@ -2,8 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "gui/media.hpp"
 #include "gui/window_fixture.hpp"
 
 namespace vantrel::testing {
@@ -55,22 +58,45 @@ TEST_F(Settings, OtherMembersSurviveInTheirPlaces) {
 }
 
 TEST_F(Settings, AnUnreadableFileStartsEmptyAndIsReplacedByAFreshObject) {
-  for (const std::string bytes :
-       {"[\"/x\"]", "\xEF\xBB\xBF{\"outdir\": \"/x\"}", "", "{\"outdir\""}) {
+  // 200 KB: 100,000 arrays nested in another member.
+  const std::string deep =
+      "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"outdir\": \"/x\"}";
+  for (const std::string& bytes :
+       {std::string("[\"/x\"]"), std::string("\xEF\xBB\xBF{\"outdir\": \"/x\"}"), std::string(),
+        std::string("{\"outdir\""), deep}) {
     write_text(config_, bytes);
     restart_window();
     make_app(prog_);
-    EXPECT_EQ(app->outdir_var.get(), "") << bytes;
+    EXPECT_EQ(app->outdir_var.get(), "") << bytes.substr(0, 40);
     choose_folder("/picked");
-    EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"/picked\"\n}") << bytes;
+    EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"/picked\"\n}") << bytes.substr(0, 40);
   }
 }
 
 TEST_F(Settings, TypingMergingAndOpeningNeverWriteTheFile) {
+  // A file manager that only records that it was asked.
+  const fs::path bin = dir() / "bin";
+  fs::create_directories(bin);
+  write_script(bin / "xdg-open", "printf '%s' \"$1\" > \"$0.folder\"\n");
+  set_path(bin.string() + ":/usr/bin:/bin");
   make_app(prog_);
-  tcl({app->outdir_entry, "insert", "0", dir().string()});
+  const fs::path out = dir() / "输出";
+  fs::create_directories(out);
+  tcl({app->outdir_entry, "insert", "0", out.string()});
+  app->audio_var.set(media().audio.string());
+  app->video_var.set(media().video.string());
   tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  ASSERT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
+  ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+
+  tcl({".content.outdir.open", "invoke"});
+  for (int i = 0; i < 500 && !fs::exists(bin / "xdg-open.folder"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(read_text(bin / "xdg-open.folder"), out.string());
+  EXPECT_EQ(boxes().size(), 1u);
   EXPECT_FALSE(fs::exists(config_));
+  EXPECT_EQ(std::distance(fs::directory_iterator(prog_), fs::directory_iterator()), 0);
 }
 
 TEST_F(Settings, AFolderThatCannotBeWrittenKeepsTheChoiceForThisRunOnly) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace vantrel {
 namespace {
 
@@ -31,8 +34,22 @@ TEST(MediaKinds, ExtensionsMatchInAnyCaseByEachPlatformsRule) {
     EXPECT_EQ(is_audio(c.path, c.os), c.audio) << c.path;
     EXPECT_EQ(is_video(c.path, c.os), c.video) << c.path;
   }
-  for (const auto ext : AUDIO_EXTS) EXPECT_TRUE(is_audio("f" + std::string(ext), Os::posix));
-  for (const auto ext : VIDEO_EXTS) EXPECT_TRUE(is_video("f" + std::string(ext), Os::posix));
+}
+
+TEST(MediaKinds, TheExtensionSetsAreExactlyTheNineAudioAndSevenVideoOnes) {
+  const std::set<std::string> audio = {".aac", ".ac3", ".m4a",  ".mp3", ".ogg",
+                                       ".wav", ".wma", ".flac", ".opus"};
+  const std::set<std::string> video = {".ts", ".avi", ".m4v", ".mkv", ".mov", ".webm", ".mp4"};
+  EXPECT_EQ(std::set<std::string>(AUDIO_EXTS.begin(), AUDIO_EXTS.end()), audio);
+  EXPECT_EQ(std::set<std::string>(VIDEO_EXTS.begin(), VIDEO_EXTS.end()), video);
+  for (const std::string& ext : audio) {
+    EXPECT_TRUE(is_audio("f" + ext, Os::posix)) << ext;
+    EXPECT_FALSE(is_video("f" + ext, Os::posix)) << ext;
+  }
+  for (const std::string& ext : video) {
+    EXPECT_TRUE(is_video("f" + ext, Os::posix)) << ext;
+    EXPECT_FALSE(is_audio("f" + ext, Os::posix)) << ext;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
     (folder == old_folder ? saw_old : saw_new)++;
   }
   std::cout << "[ stats    ] old " << saw_old << ", new " << saw_new << " of 200 kills\n";
+  // Both must have been seen: kills that landed during a write (the old folder still there) and
+  // writes that completed (the new one). Otherwise the test showed nothing.
+  EXPECT_GT(saw_old, 0);
+  EXPECT_GT(saw_new, 0);
   fs::remove_all(dir);
 }
 

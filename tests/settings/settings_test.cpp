@@ -33,6 +33,41 @@ TEST(SettingsReading, UnreadableFilesGiveAnEmptyObject) {
   }
 }
 
+std::string nested(std::size_t depth, std::string_view open = "[", std::string_view close = "]",
+                   std::string_view inner = "") {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(SettingsReading, AFileNestedDeeperThanTheLimitIsUnreadable) {
+  // 100,000 nested arrays in another member: copying or writing such a value would overflow the
+  // stack.
+  const std::string deep = "{\"x\": " + nested(100000) + ", \"outdir\": \"/d\"}";
+  EXPECT_EQ(parse_settings(deep), Json::object());
+  const std::string over = "{\"x\": " + nested(settings_max_depth) + ", \"outdir\": \"/d\"}";
+  EXPECT_EQ(parse_settings(over), Json::object());
+  // Up to the limit the file reads, and the value is copied, written and read back whole.
+  // The outer object, 127 times an object in an array, and an empty array: 256 levels.
+  const std::string at_limit =
+      "{\"x\": " + nested((settings_max_depth - 2) / 2, "[{\"k\": ", "}]", "[]") +
+      ", \"outdir\": \"/d\"}";
+  ASSERT_EQ(json_nesting_depth(at_limit, settings_max_depth), settings_max_depth);
+  const Json read = parse_settings(at_limit);
+  ASSERT_EQ(initial_outdir(read), "/d");
+  const Json saved = with_outdir(read, "/new");
+  EXPECT_EQ(parse_settings(settings_text(saved, Os::posix)), saved);
+}
+
+TEST(SettingsReading, NestingIsCountedOutsideStringsOnly) {
+  EXPECT_EQ(json_nesting_depth(R"({"a": "[[[{{{", "b": [{}], "c": "\"[["})", 10), 3u);
+  EXPECT_EQ(json_nesting_depth(R"(["\\", [["\\\"]"]]])", 10), 3u);
+  EXPECT_EQ(json_nesting_depth(nested(50), 10), 11u);  // counting stops past the limit
+  EXPECT_EQ(json_nesting_depth("]]]", 10), 0u);
+}
+
 TEST(SettingsReading, AnyJsonValueIsKeptAsItIs) {
   EXPECT_TRUE(parse_settings("[1, 2]").is_array());
   EXPECT_TRUE(parse_settings("\"/x\"").is_string());

@@ -59,7 +59,7 @@ TEST_F(Windows, TheQuotedWideCommandLineReachesTheChildsArgvIntact) {
                                          "C:\\Program Files\\x\\",
                                          "%PATH%"};
   const RunResult r = run_captured({.args = args});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(split_nul(r.out), args);
 }
@@ -74,24 +74,28 @@ TEST_F(Windows, NotFoundIsToldApartFromCannotBeStarted) {
   std::ofstream(bogus) << "not a program";
   const RunResult r = run_captured({.args = {utf8(bogus)}});
   EXPECT_EQ(r.outcome, StartOutcome::failed);
-  EXPECT_NE(r.error.find("WinError"), std::string::npos) << r.error;
+  EXPECT_EQ(r.error.scheme, "WinError");
+  EXPECT_NE(r.error.code, 0);
+  EXPECT_FALSE(r.error.message.empty()) << describe(r.error);
 }
 
 TEST_F(Windows, BothPipesAreDrainedTogether) {
   const RunResult r = run_captured({.args = {utf8(child()), "flood", "4194304"}});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << r.error;
+  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out.size(), 4194304u);
   EXPECT_EQ(r.err.size(), 4194304u);
 }
 
 TEST_F(Windows, OutputIsDecodedStrictlyByTheAnsiCodePage) {
-  std::string error;
+  DecodeError error;
   const UINT acp = ::GetACP();
   std::cout << "[ acp      ] " << acp << "\n";
   if (acp == 936) {
     EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3", error), "错误");
     EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));
+    EXPECT_EQ(error.encoding, "cp936");
+    EXPECT_EQ(error.offset, 2u);
   } else if (acp == 1252) {
     // Every byte has a meaning in code page 1252, so nothing can be rejected there.
     EXPECT_EQ(decode_system_text("caf\xe9 \x80", error), "café €");
@@ -99,8 +103,10 @@ TEST_F(Windows, OutputIsDecodedStrictlyByTheAnsiCodePage) {
     GTEST_SKIP() << "no cases for code page " << acp;
   }
   const RunResult r = run_captured({.args = {utf8(child()), "print", "41420d0a43"}});
-  std::string text_error;
-  EXPECT_EQ(normalise_line_endings(*decode_system_text(r.err, text_error)), "AB\nC");
+  DecodeError text_error;
+  const std::optional<std::string> text = decode_system_text(r.err, text_error);
+  ASSERT_TRUE(text) << text_error.encoding;
+  EXPECT_EQ(normalise_line_endings(*text), "AB\nC");
 }
 
 TEST_F(Windows, ToolLookupReadsPathWhateverTheCaseOfItsName) {
@@ -113,11 +119,15 @@ TEST_F(Windows, ToolLookupReadsPathWhateverTheCaseOfItsName) {
   wchar_t old[32767];
   const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
   ::SetEnvironmentVariableW(L"Path", value.c_str());
-  const std::string found = which_ffmpeg("C:\\nowhere");
+  const ToolChoice found = locate_ffmpeg("C:\\nowhere");
+  ::SetEnvironmentVariableW(L"Path", (dir_ / "decoy").wstring().c_str());
   const ToolChoice bare = locate_ffmpeg("C:\\nowhere");
   ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
-  EXPECT_EQ(found, utf8(bin) + "\\ffmpeg.exe");
-  (void)bare;
+  EXPECT_EQ(found.path, utf8(bin) + "\\ffmpeg.exe");
+  EXPECT_EQ(found.search, SearchPath::no);
+  // Nothing along the path and nothing in the program folder: the bare name, for the system.
+  EXPECT_EQ(bare.path, "ffmpeg.exe");
+  EXPECT_EQ(bare.search, SearchPath::yes);
 }
 
 TEST_F(Windows, TheProgramFolderComesFromTheModulesOwnFileName) {
@@ -160,13 +170,13 @@ TEST_F(Windows, TheWindowComesUpWithVistaWhereOfferedAndTheHint) {
   choose_theme(*interp);
   const std::string names = interp->check({"ttk::style", "theme", "names"});
   std::cout << "[ themes   ] " << names << "\n";
-  const std::string used = interp->check({"ttk::style", "theme", "use"});
-  if (names.find("vista") != std::string::npos) {
-    EXPECT_EQ(used, "vista");
-  }
+  // Tk on Windows always offers "vista" (it falls back to the classic look where themes are off).
+  EXPECT_NE(interp->check({"lsearch", "-exact", names, "vista"}), "-1") << names;
+  EXPECT_EQ(interp->check({"ttk::style", "theme", "use"}), "vista");
   App app(*interp, utf8(dir_));
   EXPECT_EQ(interp->check({"wm", "title", "."}), "Vantrel - 音视频合并");
-  EXPECT_EQ(app.status_var.get(), dnd_install_hint(Desktop::windows));
+  EXPECT_EQ(app.status_var.get(),
+            "就绪。（如需拖放，请安装 tkdnd：将 tkdnd2.6 文件夹放入程序目录下的 lib 文件夹）");
   EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
 }
 

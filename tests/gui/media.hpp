@@ -1,0 +1,20 @@
+// Small media made once per run with the real FFmpeg program, and the checksums of its streams.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace vantrel::testing {
+
+struct Media {
+  std::filesystem::path dir, audio, video, wav;  // AAC audio, H.264 video, PCM audio
+};
+
+/// The media, made at the first call.
+const Media& media();
+
+/// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
+std::map<std::string, std::string> stream_hashes(const std::filesystem::path& file);
+
+}  // namespace vantrel::testing
