@@ -50,8 +50,11 @@ LIST
   touch "$prefix/.built"
 fi
 
+# The tests run under Wine in a prefix of the build's own (scripts/test-windows.sh makes it).
+emulator="env;WINEPREFIX=$out/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;wine"
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DVANTREL_TCLTK_PREFIX="$prefix" -DVANTREL_TESTS="$tests" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DVANTREL_TCLTK_PREFIX="$prefix" -DVANTREL_TESTS="$tests" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
 dist=$out/dist/vantrel

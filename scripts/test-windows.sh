@@ -14,9 +14,15 @@ export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 # A Chinese locale for Wine to take its code page from, built into a folder of our own.
 locales=$out/locales
 [ -d "$locales/zh_CN.UTF-8" ] || { mkdir -p "$locales"; localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"; }
-cd "$out/tests"
+# One Wine server, with Wine's own background programs, for all the test processes. Started here
+# with no pipes attached: background programs that a test's first Wine process started would hold
+# that test's output pipe open, and CTest would wait on it until the server ends.
+wineserver -k 2>/dev/null || true
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wine wineboot >/dev/null 2>&1 </dev/null
 echo "== Windows tests under Wine, default code page"
-wine vantrel_win_tests.exe
+ctest --test-dir "$out" -L wine --output-on-failure
 echo "== Windows tests under Wine, code page 936"
-LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 wine vantrel_win_tests.exe --gtest_filter='Windows.*'
-wineserver -k || true
+LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+  ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]' --output-on-failure

@@ -52,6 +52,24 @@ StartOutcome classify_not_found(const RunOptions& options, const std::wstring& a
              : StartOutcome::not_found;
 }
 
+// A program whose file is there but whose loading failed (a library it needs is missing, or it is
+// built for another kind of system) is started by CreateProcess all the same and ends at once with
+// one of these statuses, before any of its own code ran. The equivalent system error code.
+DWORD load_failure_error(DWORD exit_status) {
+  switch (exit_status) {
+    case 0xC0000135:  // STATUS_DLL_NOT_FOUND
+      return ERROR_MOD_NOT_FOUND;
+    case 0xC0000138:  // STATUS_ORDINAL_NOT_FOUND
+      return ERROR_INVALID_ORDINAL;
+    case 0xC0000139:  // STATUS_ENTRYPOINT_NOT_FOUND
+      return ERROR_PROC_NOT_FOUND;
+    case 0xC000007B:  // STATUS_INVALID_IMAGE_FORMAT
+      return ERROR_BAD_EXE_FORMAT;
+    default:
+      return 0;
+  }
+}
+
 /// Reads the pipe to its end. Returns 0, or the error code of a failed read, taken on the thread
 /// that read.
 DWORD drain(HANDLE pipe, std::string& sink) {
@@ -139,6 +157,11 @@ RunResult run_captured(const RunOptions& options) {
   DWORD code = 0;
   ::GetExitCodeProcess(process.get(), &code);
   result.exit_code = static_cast<int>(code);
+  if (const DWORD load_error = load_failure_error(code);
+      load_error != 0 && result.out.empty() && result.err.empty()) {
+    result.outcome = StartOutcome::loader_missing;
+    result.error = windows_error(load_error);
+  }
   return result;
 }
 

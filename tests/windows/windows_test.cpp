@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/app.hpp"
 #include "merge/merge.hpp"
+#include "platform/opener.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
+#include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
 #include "support/nul_split.hpp"
 #include "tk/tk.hpp"
@@ -77,6 +80,39 @@ TEST_F(Windows, NotFoundIsToldApartFromCannotBeStarted) {
   EXPECT_EQ(r.error.scheme, "WinError");
   EXPECT_NE(r.error.code, 0);
   EXPECT_FALSE(r.error.message.empty()) << describe(r.error);
+}
+
+// A program whose file is there but that needs a library the system does not have: the system
+// starts it, and it ends before running, which is neither "not found" nor a failed run.
+TEST_F(Windows, AProgramMissingALibraryIsTheLoaderMissingNotNotFound) {
+  std::ifstream in(child(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = bytes.find("SHELL32.dll") != std::string::npos ? bytes.find("SHELL32.dll")
+                                                                        : bytes.find("shell32.dll");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 11, "shellzz.dll");
+  const fs::path broken = dir_ / "ffmpeg.exe";
+  std::ofstream(broken, std::ios::binary) << bytes;
+  const RunResult r = run_captured({.args = {utf8(broken), "echo", "x"}});
+  EXPECT_EQ(r.outcome, StartOutcome::loader_missing);
+  EXPECT_EQ(r.error.scheme, "WinError");
+  EXPECT_EQ(r.error.code, ERROR_MOD_NOT_FOUND);
+  EXPECT_FALSE(r.error.message.empty());
+  // The window says the file exists but could not be started.
+  const MergeResult merged = run_and_judge({.args = {utf8(broken)}}, utf8(broken), "x.mp4");
+  EXPECT_EQ(merged.outcome, MergeOutcome::error);
+  EXPECT_EQ(merged.text.rfind("无法启动 " + utf8(broken) + "：文件存在，但无法运行", 0), 0u)
+      << merged.text;
+}
+
+TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
+  const OpenResult r = open_in_file_manager(utf8(dir_ / L"不存在"));
+  EXPECT_FALSE(r.opened);
+  EXPECT_EQ(r.program, "");
+  EXPECT_EQ(r.error.scheme, "WinError");
+  EXPECT_EQ(r.error.code, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(r.error.message, windows_error(ERROR_FILE_NOT_FOUND).message);
+  EXPECT_FALSE(r.error.message.empty());
 }
 
 TEST_F(Windows, BothPipesAreDrainedTogether) {
