@@ -1,6 +1,7 @@
 // The browse buttons and the button that shows the output folder in the file manager.
 #include "app/app.hpp"
 #include "platform/opener.hpp"
+#include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 

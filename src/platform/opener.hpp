@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process.hpp"
 #include "platform/system_error.hpp"
 
 namespace vantrel {

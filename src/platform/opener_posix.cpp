@@ -1,4 +1,5 @@
 #include "platform/opener.hpp"
+#include "platform/process.hpp"
 
 namespace vantrel {
 

@@ -160,9 +160,9 @@ struct Command::State {
 };
 
 Command::Command(Interp& interp, std::string name, Handler handler)
-    : interp_(interp), name_(std::move(name)), state_(std::make_unique<State>()) {
+    : interp_(interp), state_(std::make_unique<State>()) {
   state_->handler = std::move(handler);
-  state_->token = Tcl_CreateObjCommand(interp_.raw(), name_.c_str(), &State::invoke, state_.get(),
+  state_->token = Tcl_CreateObjCommand(interp_.raw(), name.c_str(), &State::invoke, state_.get(),
                                        &State::on_delete);
 }
 

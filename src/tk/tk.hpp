@@ -5,12 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct Tcl_Interp;
-struct Tcl_Command_;
 
 namespace tk {
 
@@ -72,12 +72,10 @@ class Command {
   ~Command();
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
-  const std::string& name() const { return name_; }
 
  private:
   struct State;
   Interp& interp_;
-  std::string name_;
   std::unique_ptr<State> state_;
 };
 
