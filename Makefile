@@ -41,7 +41,7 @@ windows:
 	bash scripts/build-windows.sh build-win OFF
 
 # The Windows build's tests, run under Wine.
-test-windows:
+test-windows: setup
 	bash scripts/test-windows.sh build-win
 
 # Speed and memory: start-up against the toolkit's floor, idle CPU, merge overhead, a flooding

@@ -12,8 +12,11 @@ out=$(cd "$out" && pwd)
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev xvfb xauth cmake make)
+# The tests fetch their FFmpeg for Windows from the npm registry.
+if [ "$tests" = ON ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 need=()
-for p in g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev xvfb xauth cmake make; do
+for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

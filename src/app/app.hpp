@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/drop_route.hpp"
+#include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
 #include "settings/settings.hpp"
 #include "tk/tk.hpp"
@@ -90,11 +92,18 @@ class App {
   };
   void build_rows();
   void set_up_drops();
+  void register_tkdnd_targets();
+  /// A drop the system delivered itself: routed to the target under its point.
+  void on_system_drop(const FileDrop& d);
+  /// Hands a drop string to the handler of its target; reports nothing.
+  void drop(DropKind kind, std::string_view data);
   void schedule_reaping();
   void reap_children();
   void add_command(std::string name, void (App::*action)());
 
   std::vector<std::unique_ptr<tk::Command>> commands_;
+  std::vector<DropTarget> drop_targets_;
+  std::unique_ptr<FileDropWatch> drop_watch_;
   bool reap_pending_ = false;
 };
 

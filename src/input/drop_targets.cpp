@@ -2,7 +2,9 @@
 // and sorts them into the fields.
 #include "app/app.hpp"
 #include "input/drop_list.hpp"
+#include "input/drop_route.hpp"
 #include "input/media_kinds.hpp"
+#include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
@@ -11,6 +13,8 @@
 namespace vantrel {
 
 bool load_dnd(tk::Interp& interp) {
+  // Where the system delivers file drops itself (Windows), they need no extension.
+  if (system_file_drops_supported()) return true;
   return tk::load_tkdnd(interp);
 }
 
@@ -35,30 +39,69 @@ void App::set_up_drops() {
     status_var.set(dnd_install_hint(host_desktop));
     return;
   }
+  drop_targets_ = {{audio_entry, DropKind::audio},
+                   {video_entry, DropKind::video},
+                   {outdir_entry, DropKind::dir},
+                   {".", DropKind::any}};
+  if (system_file_drops_supported()) {
+    SystemError error;
+    drop_watch_ = FileDropWatch::start(
+        tk::native_frame(root, "."), [this](const FileDrop& d) { on_system_drop(d); }, error);
+    // A window that cannot take the system's drops works without them, as without the extension.
+    if (!drop_watch_) {
+      status_var.set(dnd_install_hint(host_desktop));
+      return;
+    }
+  } else {
+    register_tkdnd_targets();
+  }
+  status_var.set("就绪。（已启用拖放）");
+}
+
+void App::register_tkdnd_targets() {
   const bool repair = tk::tkdnd_garbles_non_ascii(root);
   commands_.push_back(std::make_unique<tk::Command>(
       root, "::vantrel::drop", [this, repair](const std::vector<std::string>& args) {
-        if (args.size() != 2) throw std::invalid_argument("usage: drop kind data");
-        const std::string data = repair ? repair_latin1_mojibake(args[1]) : args[1];
-        // Drops report nothing: a failure ends the handler silently.
-        try {
-          if (args[0] == "audio")
-            on_drop_audio(data);
-          else if (args[0] == "video")
-            on_drop_video(data);
-          else if (args[0] == "dir")
-            on_drop_dir(data);
-          else
-            on_drop_any(data);
-        } catch (const std::exception&) {
-        }
+        if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
+        DropKind kind = DropKind::any;
+        for (const DropTarget& t : drop_targets_)
+          if (t.widget == args[0]) kind = t.kind;
+        drop(kind, repair ? repair_latin1_mojibake(args[1]) : args[1]);
         return std::string("copy");
       }));
-  tk::register_file_drop_target(root, audio_entry, "::vantrel::drop audio");
-  tk::register_file_drop_target(root, video_entry, "::vantrel::drop video");
-  tk::register_file_drop_target(root, outdir_entry, "::vantrel::drop dir");
-  tk::register_file_drop_target(root, ".", "::vantrel::drop any");
-  status_var.set("就绪。（已启用拖放）");
+  for (const DropTarget& t : drop_targets_)
+    tk::register_file_drop_target(root, t.widget, "::vantrel::drop " + t.widget);
+}
+
+void App::on_system_drop(const FileDrop& d) {
+  // Drops report nothing: a failure ends the handler silently.
+  try {
+    // The toolkit's list form, as the extension delivers drops elsewhere.
+    std::vector<std::string> words = {"list"};
+    words.insert(words.end(), d.paths.begin(), d.paths.end());
+    const std::string data = root.check(words);
+    const tk::CallResult under = root.call(
+        {"winfo", "containing", "-displayof", ".", std::to_string(d.x), std::to_string(d.y)});
+    drop(route_drop(under.ok ? under.text : "", drop_targets_), data);
+  } catch (const std::exception&) {
+  }
+}
+
+void App::drop(DropKind kind, std::string_view data) {
+  // Drops report nothing: a failure ends the handler silently.
+  try {
+    switch (kind) {
+      case DropKind::audio:
+        return on_drop_audio(data);
+      case DropKind::video:
+        return on_drop_video(data);
+      case DropKind::dir:
+        return on_drop_dir(data);
+      case DropKind::any:
+        return on_drop_any(data);
+    }
+  } catch (const std::exception&) {
+  }
 }
 
 void App::on_drop_audio(std::string_view data) {

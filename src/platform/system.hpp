@@ -47,7 +47,8 @@ struct DecodeError {
 };
 
 /// Decodes bytes that a child process printed, strictly, in the system's default text encoding
-/// (UTF-8 where the locale names none or only ASCII; the ANSI code page on Windows). Returns
+/// (UTF-8 where the locale names none or only ASCII; on Windows UTF-8 when the bytes are valid
+/// UTF-8, else the ANSI code page). Returns
 /// nullopt with `error` set when a byte sequence is not valid in it. Text that is already UTF-8
 /// keeps its storage.
 std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error);

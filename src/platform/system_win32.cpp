@@ -182,7 +182,10 @@ std::size_t first_invalid_ansi(std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error) {
-  if (bytes.empty()) return std::string();
+  // Programs built with a POSIX runtime, FFmpeg among them, print UTF-8 whatever the code page:
+  // output that is valid UTF-8 is read as such. Text in a Chinese or other double-byte code page
+  // is almost never valid UTF-8, so it still falls to the code page below.
+  if (!first_invalid_utf8(bytes)) return bytes;
   const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
                                       static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) {

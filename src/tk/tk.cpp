@@ -73,7 +73,7 @@ void use_utf8_system_encoding_if_locale_is_plain() {
 
 std::unique_ptr<Interp> Interp::create(std::string& error, const std::string& library_folder) {
   Tcl_Interp* raw = Tcl_CreateInterp();
-  std::unique_ptr<Interp> interp(new Interp(raw));  // private constructor
+  auto interp = std::make_unique<Interp>(Key(), raw);
   if (!library_folder.empty()) {
     for (const char* lib : {"tcl", "tk"}) {
       const std::string dir = library_folder + "/" + lib + "8.6";
@@ -132,6 +132,19 @@ void Interp::set_var(std::string_view name, std::string_view value) {
 
 void Interp::main_loop() {
   Tk_MainLoop();
+}
+
+std::uintptr_t native_frame(Interp& interp, const std::string& window) {
+  // "winfo id" creates the window if it does not exist yet; "wm frame" then names the outermost
+  // native window around it, as hexadecimal text.
+  if (!interp.call({"winfo", "id", window}).ok) return 0;
+  const CallResult frame = interp.call({"wm", "frame", window});
+  if (!frame.ok) return 0;
+  try {
+    return static_cast<std::uintptr_t>(std::stoull(frame.text, nullptr, 16));
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 struct Command::State {

@@ -3,6 +3,7 @@
 // Commands are called with their words as separate values, never by pasting text into a script.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -57,10 +58,20 @@ class Interp {
 
   Tcl_Interp* raw() const { return interp_; }
 
+  /// Only `create` makes an interpreter.
+  class Key {
+    friend class Interp;
+    Key() = default;
+  };
+  Interp(Key, Tcl_Interp* interp) : interp_(interp) {}
+
  private:
-  explicit Interp(Tcl_Interp* interp) : interp_(interp) {}
   Tcl_Interp* interp_;
 };
+
+/// The native handle of a top-level window (on Windows its HWND, as `wm frame` states it), or 0
+/// when the toolkit gives none. The window is made to exist first.
+std::uintptr_t native_frame(Interp& interp, const std::string& window);
 
 /// A Tcl command backed by a C++ function, removed again when this object is destroyed. The
 /// function gets the words after the command name; its result becomes the command's result. An

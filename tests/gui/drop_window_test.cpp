@@ -74,7 +74,7 @@ TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
     app->audio_var.set(c.before.audio);
     app->video_var.set(c.before.video);
     app->outdir_var.set(c.before.outdir);
-    EXPECT_EQ(tcl({"::vantrel::drop", "any", drop_string(c.items)}), "copy");
+    EXPECT_EQ(tcl({"::vantrel::drop", ".", drop_string(c.items)}), "copy");
     EXPECT_EQ(app->audio_var.get(), c.after.audio) << c.what;
     EXPECT_EQ(app->video_var.get(), c.after.video) << c.what;
     EXPECT_EQ(app->outdir_var.get(), c.after.outdir) << c.what;
@@ -87,18 +87,18 @@ TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
 TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
   app->audio_var.set("old");
   app->video_var.set("old");
-  tcl({"::vantrel::drop", "audio", drop_string({folder_.string(), "/in/b.mp4"})});
+  tcl({"::vantrel::drop", app->audio_entry, drop_string({folder_.string(), "/in/b.mp4"})});
   EXPECT_EQ(app->audio_var.get(), folder_.string());  // nothing about the item is checked
-  tcl({"::vantrel::drop", "video", drop_string({"/in/a.m4a"})});
+  tcl({"::vantrel::drop", app->video_entry, drop_string({"/in/a.m4a"})});
   EXPECT_EQ(app->video_var.get(), "/in/a.m4a");
-  tcl({"::vantrel::drop", "audio", ""});
+  tcl({"::vantrel::drop", app->audio_entry, ""});
   EXPECT_EQ(app->audio_var.get(), folder_.string());
 
   app->outdir_var.set("/typed");
-  tcl({"::vantrel::drop", "dir", drop_string({"/in/a.m4a", "/in/b.mp4"})});
+  tcl({"::vantrel::drop", app->outdir_entry, drop_string({"/in/a.m4a", "/in/b.mp4"})});
   EXPECT_EQ(app->outdir_var.get(), "/typed");  // files dropped on the folder field are ignored
   EXPECT_EQ(remembered(), "<none>");
-  tcl({"::vantrel::drop", "dir",
+  tcl({"::vantrel::drop", app->outdir_entry,
        drop_string({"/in/a.m4a", folder_.string(), mp3_folder_.string()})});
   EXPECT_EQ(app->outdir_var.get(), folder_.string());
   EXPECT_EQ(remembered(), folder_.string());
@@ -214,22 +214,10 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   const std::string spaced = (dir() / "my clip (1).mp4").string();
   // The URIs stay out of the script's binding text: tkdnd rewrites %-sequences there.
   write_text(dir() / "uris.txt", file_uri(chinese) + "\n" + file_uri(spaced) + "\n");
-  write_text(dir() / "source.tcl", R"(package require tkdnd
-wm geometry . 200x150+0+400
-label .l -text source -background yellow
-pack .l -fill both -expand 1
-set f [open [lindex $argv 0]]
-set ::uris [split [string trim [read $f]] \n]
-close $f
-tkdnd::drag_source register .l DND_Files
-bind .l <<DragInitCmd>> {list copy DND_Files $::uris}
-update
-close [open [lindex $argv 1] w]
-)");
   const fs::path ready = dir() / "source ready";
-  const pid_t source = spawn_process(
-      {"wish", (dir() / "source.tcl").string(), (dir() / "uris.txt").string(), ready.string()});
-  ASSERT_GT(source, 0);
+  const pid_t source =
+      spawn_process({"wish", DRAG_SOURCE_TCL, (dir() / "uris.txt").string(), ready.string()});
+  ASSERT_GT(source, 0) << "wish could not be started";
   for (int i = 0; i < 500 && !fs::exists(ready); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ready));
@@ -244,7 +232,7 @@ close [open [lindex $argv 1] w]
   }
   drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
   const pid_t xdotool = spawn_process(drag);
-  ASSERT_GT(xdotool, 0);
+  ASSERT_GT(xdotool, 0) << "xdotool could not be started";
   // This window must go on handling the drag's messages while xdotool moves the pointer.
   int status = 0;
   bool done = false;

@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "merge/merge.hpp"
+#include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
@@ -115,6 +116,14 @@ TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
   EXPECT_FALSE(r.error.message.empty());
 }
 
+TEST_F(Windows, AWindowThatCannotTakeDropsIsRefusedWithTheSystemsError) {
+  SystemError error;
+  EXPECT_FALSE(FileDropWatch::start(
+      0, [](const FileDrop&) {}, error));
+  EXPECT_EQ(error.scheme, "WinError");
+  EXPECT_EQ(error.code, ERROR_INVALID_WINDOW_HANDLE);
+}
+
 TEST_F(Windows, BothPipesAreDrainedTogether) {
   const RunResult r = run_captured({.args = {utf8(child()), "flood", "4194304"}});
   ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
@@ -123,10 +132,13 @@ TEST_F(Windows, BothPipesAreDrainedTogether) {
   EXPECT_EQ(r.err.size(), 4194304u);
 }
 
-TEST_F(Windows, OutputIsDecodedStrictlyByTheAnsiCodePage) {
+TEST_F(Windows, OutputIsReadAsUtf8WhereValidElseStrictlyByTheAnsiCodePage) {
   DecodeError error;
   const UINT acp = ::GetACP();
   std::cout << "[ acp      ] " << acp << "\n";
+  // What FFmpeg prints whatever the code page: UTF-8.
+  EXPECT_EQ(decode_system_text("Z:\\媒体\\坏的.m4a: Invalid data", error),
+            "Z:\\媒体\\坏的.m4a: Invalid data");
   if (acp == 936) {
     EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3", error), "错误");
     EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));
@@ -197,12 +209,14 @@ TEST_F(Windows, OutputPathsFollowTheRulesOnRealPaths) {
   EXPECT_TRUE(fs::exists(dir_ / "t.mp4"));
 }
 
-TEST_F(Windows, TheWindowComesUpWithVistaWhereOfferedAndTheHint) {
+TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   std::string error;
   auto interp = tk::Interp::create(error, TCLTK_LIBRARIES);
   ASSERT_TRUE(interp) << error;
+  // No extension to install: the system's own drops.
   DnD_AVAILABLE = load_dnd(*interp);
-  EXPECT_FALSE(DnD_AVAILABLE);
+  EXPECT_TRUE(DnD_AVAILABLE);
+  EXPECT_NE(interp->call({"package", "present", "tkdnd"}).ok, true);
   choose_theme(*interp);
   const std::string names = interp->check({"ttk::style", "theme", "names"});
   std::cout << "[ themes   ] " << names << "\n";
@@ -211,8 +225,10 @@ TEST_F(Windows, TheWindowComesUpWithVistaWhereOfferedAndTheHint) {
   EXPECT_EQ(interp->check({"ttk::style", "theme", "use"}), "vista");
   App app(*interp, utf8(dir_));
   EXPECT_EQ(interp->check({"wm", "title", "."}), "Vantrel - 音视频合并");
-  EXPECT_EQ(app.status_var.get(),
-            "就绪。（如需拖放，请安装 tkdnd：将 tkdnd2.6 文件夹放入程序目录下的 lib 文件夹）");
+  EXPECT_EQ(app.status_var.get(), "就绪。（已启用拖放）");
+  const std::uintptr_t frame = tk::native_frame(*interp, ".");
+  std::cout << "[ frame    ] " << interp->check({"wm", "frame", "."}) << "\n";
+  EXPECT_TRUE(::GetWindowLongPtrW(reinterpret_cast<HWND>(frame), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
 }
 

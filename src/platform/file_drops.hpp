@@ -1,0 +1,47 @@
+// Files dropped on a window through the system's own drag and drop, where the system has one that
+// needs no toolkit extension (Windows: Explorer's file drops).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system_error.hpp"
+
+namespace vantrel {
+
+struct FileDrop {
+  /// Where the files were dropped, in screen coordinates.
+  long x = 0, y = 0;
+  /// The dropped files and folders in UTF-8, exactly as the system named them, in its order.
+  std::vector<std::string> paths;
+};
+
+/// True where the system delivers file drops to a native window itself (Windows).
+bool system_file_drops_supported();
+
+/// Watches one native window for file drops while it exists.
+class FileDropWatch {
+ public:
+  using Handler = std::function<void(const FileDrop&)>;
+
+  /// Makes `window` (a native window handle) accept file drops and calls `handler`, on the thread
+  /// that runs the window's messages, with each drop on it or on a window inside it. Returns null
+  /// with `error` set when the system refuses, or has no such drops.
+  static std::unique_ptr<FileDropWatch> start(std::uintptr_t window, Handler handler,
+                                              SystemError& error);
+
+  /// The system's side of a watch; only `start` makes one.
+  struct State;
+  explicit FileDropWatch(std::unique_ptr<State> state);
+  ~FileDropWatch();
+  FileDropWatch(const FileDropWatch&) = delete;
+  FileDropWatch& operator=(const FileDropWatch&) = delete;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vantrel

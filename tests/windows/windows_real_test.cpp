@@ -1,0 +1,290 @@
+// The Windows program with real parts under Wine: files dragged from a Linux program onto its
+// window, and merges by a real FFmpeg for Windows. The Linux side of each (the drag, the checksums
+// by Debian's FFmpeg) is done by scripts/wine-linux-helper.sh, which scripts/test-windows.sh
+// starts; the tests find it, the media and the tool through environment variables.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "app/app.hpp"
+#include "platform/text.hpp"
+#include "settings/settings.hpp"
+#include "tk/tk.hpp"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& p) {
+  const std::wstring w = p.wstring();
+  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
+}
+
+fs::path wide_path(const std::string& utf8_path) {
+  const std::u16string w = utf8_to_utf16(utf8_path);
+  return fs::path(std::wstring(w.begin(), w.end()));
+}
+
+std::string env(const wchar_t* name) {
+  wchar_t value[32767];
+  const DWORD n = ::GetEnvironmentVariableW(name, value, 32767);
+  return n ? utf16_to_utf8(std::u16string(value, value + n)) : std::string();
+}
+
+// The Linux path of a Windows path, as Wine itself maps it.
+std::string unix_path(const fs::path& p) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  const auto to_unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!to_unix) return "";
+  char* name = to_unix(fs::absolute(p).wstring().c_str());
+  if (!name) return "";
+  std::string out(name);
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return out;
+}
+
+class LinuxSide {
+ public:
+  /// Sends one request to the Linux helper and waits for its answer, running the window's events
+  /// meanwhile (a drag needs the window to answer the drag source).
+  static std::string ask(const std::vector<std::string>& lines, tk::Interp* pump) {
+    static int counter = 0;
+    const fs::path folder = wide_path(env(L"VANTREL_LINUX_HELPER"));
+    const fs::path name = folder / ("request-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                    std::to_string(counter++));
+    const fs::path part = fs::path(name.wstring() + L".part");
+    {
+      std::ofstream out(part, std::ios::binary);
+      for (const std::string& line : lines) out << line << "\n";
+    }
+    fs::rename(part, fs::path(name.wstring() + L".request"));
+    const fs::path answer = fs::path(name.wstring() + L".answer");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(answer) && std::chrono::steady_clock::now() < deadline) {
+      if (pump) pump->call({"update"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Events that arrived with the end of the drag.
+    for (int i = 0; pump && i < 20; ++i) {
+      pump->call({"update"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(answer, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::error_code ec;
+    fs::remove(answer, ec);
+    return text.str();
+  }
+};
+
+// Per-stream packet checksums ("a" and "v" to MD5) by Debian's FFmpeg.
+std::map<std::string, std::string> stream_hashes(const fs::path& file) {
+  const std::string answer = LinuxSide::ask({"hash", unix_path(file)}, nullptr);
+  std::map<std::string, std::string> hashes;
+  std::istringstream lines(answer);
+  std::string line;
+  const std::regex form(R"(\d+,([av]),MD5=([0-9a-f]+)\r?)");
+  std::smatch m;
+  while (std::getline(lines, line))
+    if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
+  return hashes;
+}
+
+// A real window of the program under Wine, with its message boxes recorded.
+class WindowsReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (env(L"VANTREL_LINUX_HELPER").empty())
+      FAIL() << "run through scripts/test-windows.sh, which starts the Linux helper";
+    dir_ = fs::current_path() / (L"vantrel 真实 " + std::to_wstring(::GetCurrentProcessId()));
+    fs::create_directories(dir_);
+    std::string error;
+    interp_ = tk::Interp::create(error, TCLTK_LIBRARIES);
+    ASSERT_TRUE(interp_) << error;
+    ASSERT_TRUE(interp_
+                    ->eval("proc tk_messageBox {args} {"
+                           "  lappend ::boxes [list [dict get $args -title]"
+                           " [dict get $args -message]]; return ok }")
+                    .ok);
+    DnD_AVAILABLE = load_dnd(*interp_);
+    choose_theme(*interp_);
+    program_ = dir_ / L"程序";
+    fs::create_directories(program_);
+    app_ = std::make_unique<App>(*interp_, utf8(program_));
+  }
+  void TearDown() override {
+    app_.reset();
+    interp_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  struct Box {
+    std::string title, message;
+  };
+  std::vector<Box> boxes() {
+    std::vector<Box> out;
+    const std::string all = interp_->get_var("::boxes");
+    const int n = std::stoi(interp_->check({"llength", all}));
+    for (int i = 0; i < n; ++i) {
+      const std::string box = interp_->check({"lindex", all, std::to_string(i)});
+      out.push_back({interp_->check({"lindex", box, "0"}), interp_->check({"lindex", box, "1"})});
+    }
+    return out;
+  }
+  fs::path dir_, program_;
+  std::unique_ptr<tk::Interp> interp_;
+  std::unique_ptr<App> app_;
+};
+
+class WindowsDrops : public WindowsReal {
+ protected:
+  void SetUp() override {
+    WindowsReal::SetUp();
+    if (HasFatalFailure()) return;
+    interp_->check({"wm", "geometry", ".", "700x300+300+40"});
+    for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
+      interp_->call({"update"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(interp_->check({"winfo", "ismapped", "."}), "1");
+  }
+  /// Drags the files from the Linux program to the point (x, y) of `widget` and drops them.
+  void drag_to(const std::vector<fs::path>& files, const std::string& widget, int x, int y) {
+    const int root_x = std::stoi(interp_->check({"winfo", "rootx", widget})) + x;
+    const int root_y = std::stoi(interp_->check({"winfo", "rooty", widget})) + y;
+    std::vector<std::string> request = {"drag " + std::to_string(root_x) + " " +
+                                        std::to_string(root_y)};
+    for (const fs::path& f : files) request.push_back(unix_path(f));
+    EXPECT_EQ(LinuxSide::ask(request, interp_.get()), "dragged\n");
+  }
+  void clear() {
+    app_->audio_var.set("");
+    app_->video_var.set("");
+    app_->outdir_var.set("");
+  }
+};
+
+TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesIntact) {
+  ASSERT_EQ(app_->status_var.get(), "就绪。（已启用拖放）");
+  const fs::path media = dir_ / L"媒体 文件";
+  const fs::path folder = dir_ / L"输出 目录";
+  fs::create_directories(media);
+  fs::create_directories(folder);
+  const fs::path audio = media / L"音频 轨道.m4a", video = media / L"视频 (1).mp4";
+  std::ofstream(audio) << "a";
+  std::ofstream(video) << "v";
+
+  // Onto the audio field: it takes the first item, whatever it is.
+  drag_to({video, audio}, app_->audio_entry, 40, 8);
+  EXPECT_EQ(app_->audio_var.get(), utf8(video));
+  EXPECT_EQ(app_->video_var.get(), "");
+
+  // Onto the empty space below the status line: sorted by kind.
+  clear();
+  drag_to({video, audio}, ".", 350, 285);
+  EXPECT_EQ(app_->audio_var.get(), utf8(audio));
+  EXPECT_EQ(app_->video_var.get(), utf8(video));
+
+  // A folder onto the output field: it is taken and remembered.
+  clear();
+  drag_to({audio, folder}, app_->outdir_entry, 40, 8);
+  EXPECT_EQ(app_->outdir_var.get(), utf8(folder));
+  std::ifstream in(program_ / "vantrel_gui_config.json", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(initial_outdir(parse_settings(saved.str())), utf8(folder)) << saved.str();
+  EXPECT_TRUE(boxes().empty());
+}
+
+class WindowsFfmpeg : public WindowsReal {
+ protected:
+  void SetUp() override {
+    WindowsReal::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string tools = env(L"VANTREL_TEST_FFMPEG_DIR");
+    const std::string media = env(L"VANTREL_TEST_MEDIA");
+    ASSERT_FALSE(tools.empty() || media.empty()) << "run through scripts/test-windows.sh";
+    media_ = wide_path(media);
+    had_path_ = ::GetEnvironmentVariableW(L"PATH", old_path_, 32767) > 0;
+    ::SetEnvironmentVariableW(L"PATH", wide_path(tools).wstring().c_str());
+    inputs_ = dir_ / L"媒体 文件夹";
+    out_ = dir_ / L"输出 目录";
+    fs::create_directories(inputs_);
+    fs::create_directories(out_);
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableW(L"PATH", had_path_ ? old_path_ : nullptr);
+    WindowsReal::TearDown();
+  }
+  fs::path input(const wchar_t* name, const char* from) {
+    fs::copy_file(media_ / from, inputs_ / name);
+    return inputs_ / name;
+  }
+  void merge(const fs::path& audio, const fs::path& video) {
+    app_->audio_var.set(utf8(audio));
+    app_->video_var.set(utf8(video));
+    app_->outdir_var.set(utf8(out_));
+    interp_->check({app_->merge_btn, "invoke"});
+  }
+  fs::path media_, inputs_, out_;
+  wchar_t old_path_[32767];
+  bool had_path_ = false;
+};
+
+TEST_F(WindowsFfmpeg, AMergeThroughTheWindowCopiesBothStreamsBitExact) {
+  const fs::path audio = input(L"音频 轨道.m4a", "audio.m4a");
+  const fs::path video = input(L"视频 片段 1.mp4", "video.mp4");
+  merge(audio, video);
+  const std::vector<Box> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].title, "完成") << shown[0].message;
+  const std::string output = shown[0].message.substr(std::string("合并成功：\n").size());
+  EXPECT_EQ(output.rfind(utf8(out_) + "\\", 0), 0u) << output;
+  EXPECT_EQ(app_->status_var.get(), "成功：" + output);
+  EXPECT_EQ(app_->audio_var.get(), "");
+
+  const auto merged = stream_hashes(wide_path(output));
+  const auto in_audio = stream_hashes(audio);
+  const auto in_video = stream_hashes(video);
+  ASSERT_EQ(merged.size(), 2u);
+  ASSERT_EQ(in_audio.count("a"), 1u);
+  ASSERT_EQ(in_video.count("v"), 1u);
+  EXPECT_EQ(merged.at("a"), in_audio.at("a"));
+  EXPECT_EQ(merged.at("v"), in_video.at("v"));
+}
+
+TEST_F(WindowsFfmpeg, AWavIsRefusedWithTheToolsOwnReport) {
+  merge(input(L"声音.wav", "audio.wav"), input(L"视频.mp4", "video.mp4"));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败");
+  EXPECT_NE(boxes()[0].message.find("pcm_s16le"), std::string::npos) << boxes()[0].message;
+  EXPECT_EQ(app_->status_var.get(), "失败。");
+}
+
+// FFmpeg writes its messages, file names included, in UTF-8 whatever the code page; the report
+// must show the Chinese names as they are under every code page.
+TEST_F(WindowsFfmpeg, AFailingRunReportsChineseNamesIntact) {
+  const fs::path broken = inputs_ / L"坏的.m4a";
+  std::ofstream(broken) << "not media";
+  merge(broken, input(L"视频.mp4", "video.mp4"));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败") << boxes()[0].message;
+  EXPECT_NE(boxes()[0].message.find(utf8(broken) + ": Invalid data found when processing input"),
+            std::string::npos)
+      << boxes()[0].message;
+  EXPECT_EQ(app_->status_var.get(), "失败。");
+}
+
+}  // namespace
+}  // namespace vantrel
