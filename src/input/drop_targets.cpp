@@ -47,10 +47,14 @@ void App::set_up_drops() {
     SystemError error;
     drop_watch_ = FileDropWatch::start(
         tk::native_frame(root, "."), [this](const FileDrop& d) { on_system_drop(d); }, error);
-    // A window that cannot take the system's drops works without them, as without the extension.
+    // A window that cannot take the system's drops takes the extension's where it is installed
+    // beside the program, and otherwise works without drops.
     if (!drop_watch_) {
-      status_var.set(dnd_install_hint(host_desktop));
-      return;
+      if (!tk::load_tkdnd(root)) {
+        status_var.set(dnd_install_hint(host_desktop));
+        return;
+      }
+      register_tkdnd_targets();
     }
   } else {
     register_tkdnd_targets();
