@@ -4,10 +4,12 @@
 #               display is set)
 BUILD ?= build
 CMAKE_FLAGS ?=
+# Where `make install` puts the program: for the user who runs it, unless told otherwise.
+PREFIX ?= $(HOME)/.local
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test test-fresh test-sanitize test-windows windows bench fuzz screenshot format \
+.PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench fuzz screenshot format \
   clean
 
 setup:
@@ -22,6 +24,14 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
+
+# The program in PREFIX/lib/vantrel, with its desktop entry, icons and AppStream file.
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what `make install PREFIX=...` put there.
+uninstall:
+	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 # `make test` as a new user runs it: a minimal Debian 12 (debootstrap, plus git and make) in
 # $(BUILD)/fresh, a fresh clone of the committed HEAD, as root in a chroot.

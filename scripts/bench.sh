@@ -4,7 +4,7 @@
 set -euo pipefail
 build=${1:-build}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
 fi
 work=$build/bench-work
 mkdir -p "$work"

@@ -12,7 +12,8 @@ packages=(
   ffmpeg
   xvfb xauth xdotool libx11-dev
   fonts-wqy-microhei locales
-  imagemagick
+  imagemagick librsvg2-bin
+  desktop-file-utils appstream x11-utils x11-xserver-utils
   clang-format clang libclang-rt-14-dev
 )
 
@@ -25,7 +26,9 @@ commands=(
   "ffmpeg ffmpeg"
   "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
   "localedef locales"
-  "import imagemagick"
+  "import imagemagick" "rsvg-convert librsvg2-bin"
+  "desktop-file-validate desktop-file-utils" "appstreamcli appstream" "xprop x11-utils"
+  "xrdb x11-xserver-utils"
   "clang-format clang-format" "clang++ clang"
 )
 

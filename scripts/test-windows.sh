@@ -6,7 +6,7 @@
 set -euo pipefail
 out=${1:-build-win}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
 fi
 bash scripts/build-windows.sh "$out" ON
 out=$(cd "$out" && pwd)

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/app.hpp"
+#include "app/icon.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "tk/tk.hpp"
@@ -19,13 +20,15 @@ int main(int, char** argv) {
   const std::string libraries = vantrel::host_os == vantrel::Os::windows
                                     ? vantrel::join_path(folder, "lib", vantrel::host_os)
                                     : std::string();
-  std::unique_ptr<tk::Interp> interp = tk::Interp::create(error, libraries);
+  std::unique_ptr<tk::Interp> interp =
+      tk::Interp::create(error, {.library_folder = libraries, .app_name = "vantrel"});
   if (!interp) {
     std::fprintf(stderr, "vantrel_gui: %s\n", error.c_str());
     return 1;
   }
   vantrel::DnD_AVAILABLE = vantrel::load_dnd(*interp);
   vantrel::choose_theme(*interp);
+  vantrel::set_program_icon(*interp);
   try {
     vantrel::App app(*interp, folder);
     interp->main_loop();

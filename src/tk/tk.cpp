@@ -71,15 +71,17 @@ void use_utf8_system_encoding_if_locale_is_plain() {
   if (vantrel::locale_encoding_is_unset_or_ascii()) Tcl_SetSystemEncoding(nullptr, "utf-8");
 }
 
-std::unique_ptr<Interp> Interp::create(std::string& error, const std::string& library_folder) {
+std::unique_ptr<Interp> Interp::create(std::string& error, const Options& options) {
   Tcl_Interp* raw = Tcl_CreateInterp();
   auto interp = std::make_unique<Interp>(Key(), raw);
-  if (!library_folder.empty()) {
+  if (!options.library_folder.empty()) {
     for (const char* lib : {"tcl", "tk"}) {
-      const std::string dir = library_folder + "/" + lib + "8.6";
+      const std::string dir = options.library_folder + "/" + lib + "8.6";
       if (vantrel::is_directory(dir)) interp->set_var(std::string(lib) + "_library", dir);
     }
   }
+  // Tk names the application, and its window class, after argv0.
+  if (!options.app_name.empty()) interp->set_var("argv0", options.app_name);
   if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
     error = result_of(raw);
     return nullptr;
@@ -145,6 +147,27 @@ std::uintptr_t native_frame(Interp& interp, const std::string& window) {
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+bool set_icon_photos(Interp& interp, const std::string& window,
+                     const std::vector<std::span<const unsigned char>>& pngs) {
+  std::vector<std::string> images;
+  for (const std::span<const unsigned char> png : pngs) {
+    // The image data goes in as bytes: a text word would be read as base64 or a file name.
+    ObjRef words[] = {ObjRef(Tcl_NewStringObj("image", -1)), ObjRef(Tcl_NewStringObj("create", -1)),
+                      ObjRef(Tcl_NewStringObj("photo", -1)), ObjRef(Tcl_NewStringObj("-data", -1)),
+                      ObjRef(Tcl_NewByteArrayObj(png.data(), static_cast<int>(png.size())))};
+    Tcl_Obj* objv[] = {words[0].get(), words[1].get(), words[2].get(), words[3].get(),
+                       words[4].get()};
+    if (Tcl_EvalObjv(interp.raw(), 5, objv, TCL_EVAL_GLOBAL) != TCL_OK) {
+      for (const std::string& image : images) interp.call({"image", "delete", image});
+      return false;
+    }
+    images.push_back(result_of(interp.raw()));
+  }
+  std::vector<std::string> words = {"wm", "iconphoto", window, "-default"};
+  words.insert(words.end(), images.begin(), images.end());
+  return interp.call(words).ok;
 }
 
 struct Command::State {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,11 +35,18 @@ void use_utf8_system_encoding_if_locale_is_plain();
 
 class Interp {
  public:
+  struct Options {
+    /// A folder that holds "tcl8.6" and "tk8.6", where their script libraries are taken from (a
+    /// portable folder that carries its own runtime); "" for the installed ones.
+    std::string library_folder;
+    /// The application's name, from which the toolkit names its window class ("vantrel" gives
+    /// the class "Vantrel", which desktops match with the desktop entry); "" for the default.
+    std::string app_name;
+  };
   /// Creates an interpreter with Tcl and Tk loaded. Returns null with `error` holding Tk's own
-  /// reason when that fails (for example when there is no display). A non-empty `library_folder`
-  /// that holds "tcl8.6" and "tk8.6" is where their script libraries are taken from (a portable
-  /// folder that carries its own runtime).
-  static std::unique_ptr<Interp> create(std::string& error, const std::string& library_folder = "");
+  /// reason when that fails (for example when there is no display).
+  static std::unique_ptr<Interp> create(std::string& error, const Options& options);
+  static std::unique_ptr<Interp> create(std::string& error) { return create(error, Options{}); }
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
@@ -72,6 +80,12 @@ class Interp {
 /// The native handle of a top-level window (on Windows its HWND, as `wm frame` states it), or 0
 /// when the toolkit gives none. The window is made to exist first.
 std::uintptr_t native_frame(Interp& interp, const std::string& window);
+
+/// Makes the PNG images the icon of `window` and of every top-level window made later (`wm
+/// iconphoto -default`). Returns false, changing nothing, when an image cannot be read or the
+/// window manager call fails.
+bool set_icon_photos(Interp& interp, const std::string& window,
+                     const std::vector<std::span<const unsigned char>>& pngs);
 
 /// A Tcl command backed by a C++ function, removed again when this object is destroyed. The
 /// function gets the words after the command name; its result becomes the command's result. An

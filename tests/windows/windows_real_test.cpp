@@ -110,7 +110,7 @@ class WindowsReal : public ::testing::Test {
     dir_ = fs::current_path() / (L"vantrel 真实 " + std::to_wstring(::GetCurrentProcessId()));
     fs::create_directories(dir_);
     std::string error;
-    interp_ = tk::Interp::create(error, TCLTK_LIBRARIES);
+    interp_ = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
     ASSERT_TRUE(interp_) << error;
     ASSERT_TRUE(interp_
                     ->eval("proc tk_messageBox {args} {"

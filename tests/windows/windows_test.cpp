@@ -211,7 +211,7 @@ TEST_F(Windows, OutputPathsFollowTheRulesOnRealPaths) {
 
 TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   std::string error;
-  auto interp = tk::Interp::create(error, TCLTK_LIBRARIES);
+  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
   ASSERT_TRUE(interp) << error;
   // No extension to install: the system's own drops.
   DnD_AVAILABLE = load_dnd(*interp);
@@ -245,7 +245,7 @@ TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
   ::SetEnvironmentVariableW(L"PATH", bin.wstring().c_str());
 
   std::string error;
-  auto interp = tk::Interp::create(error, TCLTK_LIBRARIES);
+  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
   ASSERT_TRUE(interp) << error;
   interp->eval(
       "proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok }");

@@ -1,0 +1,33 @@
+# Removes what `make install` put into PREFIX and nothing else: the files its list names and the
+# folders it made, when they are empty again (a settings file the program wrote stays, and so does
+# its folder).
+#   cmake -DPREFIX=/some/prefix -P uninstall.cmake
+if(NOT PREFIX)
+  message(FATAL_ERROR "PREFIX is not set")
+endif()
+set(list_file "${PREFIX}/lib/vantrel/installed-files.txt")
+if(NOT EXISTS "${list_file}")
+  message(FATAL_ERROR "Nothing of Vantrel is installed in ${PREFIX} (no ${list_file})")
+endif()
+file(STRINGS "${list_file}" entries)
+set(folders)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^file (.+)$")
+    file(REMOVE "${PREFIX}/${CMAKE_MATCH_1}")
+    message(STATUS "Removed: ${PREFIX}/${CMAKE_MATCH_1}")
+  elseif(entry MATCHES "^folder (.+)$")
+    list(APPEND folders "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+# Deepest first.
+list(REVERSE folders)
+foreach(folder IN LISTS folders)
+  set(path "${PREFIX}/${folder}")
+  if(IS_DIRECTORY "${path}")
+    file(GLOB left "${path}/*" "${path}/.*")
+    if(NOT left)
+      file(REMOVE_RECURSE "${path}")
+      message(STATUS "Removed: ${path}/")
+    endif()
+  endif()
+endforeach()

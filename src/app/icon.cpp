@@ -1,0 +1,9 @@
+#include "app/icon.hpp"
+
+namespace vantrel {
+
+void set_program_icon(tk::Interp& interp) {
+  tk::set_icon_photos(interp, ".", program_icon_pngs());
+}
+
+}  // namespace vantrel
