@@ -12,7 +12,7 @@ out=$(cd "$out" && pwd)
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev xvfb xauth cmake make)
+packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev xvfb xauth cmake make librsvg2-bin icoutils)
 # The tests fetch their FFmpeg for Windows from the npm registry.
 if [ "$tests" = ON ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 need=()
@@ -66,4 +66,12 @@ mkdir -p "$dist/lib"
 cp "$out/vantrel_gui.exe" "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix/bin/zlib1.dll" "$dist/"
 cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$dist/lib/"
 rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images"
+cp "$root/data/README-windows.txt" "$dist/README.txt"
 echo "portable folder: $dist (put ffmpeg.exe beside vantrel_gui.exe)"
+
+# The release: the portable folder as one zip, named with the one version number.
+version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+zip=$out/vantrel-$version-windows-x64.zip
+rm -f "$zip"
+(cd "$out/dist" && cmake -E tar cf "$zip" --format=zip vantrel)
+echo "release: $zip"
