@@ -68,7 +68,8 @@ fuzz: setup
 	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 screenshot: build
-	bash scripts/screenshot.sh $(BUILD) docs/window.png
+	bash scripts/screenshot.sh $(BUILD) docs/window.png 96
+	bash scripts/screenshot.sh $(BUILD) docs/window-200.png 192
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -54,6 +54,11 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k || true' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
+# The system's DPI, which Wine keeps in the registry: the standard 96 for the runs below.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 96
 
 # The Linux side of the real drags and of the checksums, answering the tests' requests.
 helper=$out/linux-helper
@@ -70,3 +75,8 @@ ctest --test-dir "$out" -L wine --output-on-failure
 echo "== Windows tests under Wine, code page 936"
 LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
   ctest --test-dir "$out" -L wine -R '^win[.]Windows' --output-on-failure
+echo "== Windows window at 144 DPI (150 %) under Wine"
+set_dpi 144
+VANTREL_EXPECTED_DPI=144 ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]Scale' \
+  --output-on-failure
+set_dpi 96

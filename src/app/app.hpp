@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/window_scale.hpp"
 #include "input/drop_route.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
@@ -22,6 +23,11 @@ bool load_dnd(tk::Interp& interp);
 
 /// The status text shown when drops are not available: how to install the package.
 std::string dnd_install_hint(Desktop desktop);
+
+/// Where the desktop announces a DPI of its own for text (Xft.dpi on X11), makes it the toolkit's
+/// scaling, so that the text, the paddings and the window follow one scale. Called at start,
+/// before any widget exists.
+void use_desktop_dpi(tk::Interp& interp);
 
 /// Switches to the "vista" theme where the toolkit has it, else to "clam", else keeps the default.
 /// Failures are ignored.
@@ -101,6 +107,8 @@ class App {
   void reap_children();
   void add_command(std::string name, void (App::*action)());
 
+  /// The window's sizes at the display's scale.
+  WindowSizes sizes_;
   std::vector<std::unique_ptr<tk::Command>> commands_;
   std::vector<DropTarget> drop_targets_;
   std::unique_ptr<FileDropWatch> drop_watch_;

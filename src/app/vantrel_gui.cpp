@@ -26,6 +26,7 @@ int main(int, char** argv) {
     std::fprintf(stderr, "vantrel_gui: %s\n", error.c_str());
     return 1;
   }
+  vantrel::use_desktop_dpi(*interp);
   vantrel::DnD_AVAILABLE = vantrel::load_dnd(*interp);
   vantrel::choose_theme(*interp);
   vantrel::set_program_icon(*interp);

@@ -149,6 +149,18 @@ std::uintptr_t native_frame(Interp& interp, const std::string& window) {
   }
 }
 
+std::string x_resources(Interp& interp) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+  const Tk_Window main = Tk_MainWindow(interp.raw());
+  if (!main) return "";
+  const char* text = XResourceManagerString(Tk_Display(main));
+  return text ? text : "";
+#else
+  (void)interp;
+  return "";
+#endif
+}
+
 bool set_icon_photos(Interp& interp, const std::string& window,
                      const std::vector<std::span<const unsigned char>>& pngs) {
   std::vector<std::string> images;

@@ -81,6 +81,10 @@ class Interp {
 /// when the toolkit gives none. The window is made to exist first.
 std::uintptr_t native_frame(Interp& interp, const std::string& window);
 
+/// The X server's resource database as the desktop set it (the RESOURCE_MANAGER property, "" when
+/// there is none), read when the toolkit connected; "" where the toolkit does not run on X11.
+std::string x_resources(Interp& interp);
+
 /// Makes the PNG images the icon of `window` and of every top-level window made later (`wm
 /// iconphoto -default`). Returns false, changing nothing, when an image cannot be read or the
 /// window manager call fails.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/app.hpp"
+#include "app/window_scale.hpp"
 #include "merge/merge.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
@@ -230,6 +231,47 @@ TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   std::cout << "[ frame    ] " << interp->check({"wm", "frame", "."}) << "\n";
   EXPECT_TRUE(::GetWindowLongPtrW(reinterpret_cast<HWND>(frame), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
+}
+
+// The window at the system's DPI, which the test script sets through Wine's registry (LogPixels)
+// and names in VANTREL_EXPECTED_DPI; 96 when it sets none.
+TEST_F(Windows, ScaleTheWindowFollowsTheSystemsDpiAndShowsEveryWidgetWhole) {
+  wchar_t value[16];
+  const DWORD n = ::GetEnvironmentVariableW(L"VANTREL_EXPECTED_DPI", value, 16);
+  const int expected_dpi = n ? std::stoi(std::wstring(value, n)) : 96;
+  std::string error;
+  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(interp) << error;
+  use_desktop_dpi(*interp);
+  App app(*interp, utf8(dir_));
+  interp->check({"update"});
+  const auto number = [&](const std::vector<std::string>& words) {
+    return std::stoi(interp->check(words));
+  };
+  std::cout << "[ scaling  ] " << interp->check({"tk", "scaling"}) << "\n";
+  const WindowSizes sizes = window_sizes(expected_dpi);
+  EXPECT_EQ(number({"winfo", "width", "."}), sizes.width);
+  EXPECT_EQ(number({"winfo", "height", "."}), sizes.height);
+  const int root_x = number({"winfo", "rootx", "."}), root_y = number({"winfo", "rooty", "."});
+  const std::vector<std::string> widgets = {
+      ".content.audio.label",  ".content.audio.entry",  ".content.audio.browse",
+      ".content.video.label",  ".content.video.entry",  ".content.video.browse",
+      ".content.outdir.label", ".content.outdir.entry", ".content.outdir.browse",
+      ".content.outdir.open",  app.merge_btn,           ".content.actions.hint",
+      ".content.status"};
+  for (const std::string& w : widgets) {
+    const int x = number({"winfo", "rootx", w}) - root_x;
+    const int y = number({"winfo", "rooty", w}) - root_y;
+    const int width = number({"winfo", "width", w}), height = number({"winfo", "height", w});
+    if (w.find(".entry") == std::string::npos) {
+      EXPECT_GE(width, number({"winfo", "reqwidth", w})) << w;
+      EXPECT_GE(height, number({"winfo", "reqheight", w})) << w;
+    }
+    EXPECT_GE(x, 0) << w;
+    EXPECT_GE(y, 0) << w;
+    EXPECT_LE(x + width, sizes.width) << w;
+    EXPECT_LE(y + height, sizes.height) << w;
+  }
 }
 
 TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {

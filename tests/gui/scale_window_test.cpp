@@ -1,0 +1,184 @@
+// The window on displays of other densities: each case runs on an X server of its own, started at
+// that DPI (and, as GNOME and KDE do, with Xft.dpi in its resources), and the window is built as
+// the program builds it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "platform/process.hpp"
+#include "tk/tk.hpp"
+
+extern char** environ;
+
+namespace vantrel::testing {
+namespace {
+namespace fs = std::filesystem;
+
+// An Xvfb server of the test's own; it tells its display number once it is ready.
+class XServer {
+ public:
+  explicit XServer(int dpi) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    // -noreset: the resources set before the window connects survive the setter leaving.
+    std::vector<std::string> args = {
+        "Xvfb", "-displayfd",   "3",    "-nolisten",        "tcp", "-noreset", "-screen",
+        "0",    "2400x1400x24", "-dpi", std::to_string(dpi)};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const bool started =
+        ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    std::string number;
+    char c;
+    while (started && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (!started) pid_ = -1;
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  /// ":N", or "" when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct ScaleCase {
+  const char* name;
+  int server_dpi;
+  std::optional<int> xft_dpi;  // merged into the server's resources, as a desktop does
+  int width, height;           // the window's size
+  int frame_padding;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Scale : public ::testing::TestWithParam<ScaleCase> {
+ protected:
+  void SetUp() override {
+    const ScaleCase& c = GetParam();
+    server_.emplace(c.server_dpi);
+    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    if (c.xft_dpi) {
+      const fs::path resources =
+          fs::temp_directory_path() / ("vantrel_xrdb_" + std::to_string(::getpid()));
+      std::ofstream(resources) << "Xft.dpi:\t" << *c.xft_dpi << "\n";
+      const RunResult r = run_captured(
+          {.args = {"xrdb", "-display", server_->display(), "-merge", resources.string()},
+           .search = SearchPath::yes});
+      fs::remove(resources);
+      ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    const char* display = std::getenv("DISPLAY");
+    old_display_ = display ? display : "";
+    ::setenv("DISPLAY", server_->display().c_str(), 1);
+    std::string error;
+    interp_ = tk::Interp::create(error);
+    ASSERT_TRUE(interp_) << error;
+    // As the program starts.
+    use_desktop_dpi(*interp_);
+    DnD_AVAILABLE = load_dnd(*interp_);
+    program_ = fs::temp_directory_path() / ("vantrel_scale_" + std::to_string(::getpid()));
+    fs::create_directories(program_);
+    app_ = std::make_unique<App>(*interp_, program_.string());
+    interp_->check({"update"});
+  }
+  void TearDown() override {
+    app_.reset();
+    interp_.reset();
+    ::setenv("DISPLAY", old_display_.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(program_, ec);
+  }
+  int number(const std::vector<std::string>& words) { return std::stoi(interp_->check(words)); }
+  /// Every widget of the window, depth first.
+  std::vector<std::string> widgets(const std::string& parent) {
+    std::vector<std::string> out;
+    const std::string children = interp_->check({"winfo", "children", parent});
+    const int n = std::stoi(interp_->check({"llength", children}));
+    for (int i = 0; i < n; ++i) {
+      const std::string child = interp_->check({"lindex", children, std::to_string(i)});
+      out.push_back(child);
+      for (const std::string& w : widgets(child)) out.push_back(w);
+    }
+    return out;
+  }
+
+  std::optional<XServer> server_;
+  std::string old_display_;
+  std::unique_ptr<tk::Interp> interp_;
+  std::unique_ptr<App> app_;
+  fs::path program_;
+};
+
+TEST_P(Scale, TheWindowFollowsTheScaleAndShowsEveryWidgetWhole) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(number({"winfo", "width", "."}), c.width);
+  EXPECT_EQ(number({"winfo", "height", "."}), c.height);
+  EXPECT_EQ(interp_->check({".content", "cget", "-padding"}), std::to_string(c.frame_padding));
+  // The text follows the same scale as the window: a line of text is about 17 pixels at 96 DPI.
+  const double scale = c.width / 700.0;
+  const int line = number({"font", "metrics", "TkDefaultFont", "-linespace"});
+  EXPECT_NEAR(line, 17 * scale, 3 * scale) << "a line of text is " << line << " pixels";
+
+  const int root_x = number({"winfo", "rootx", "."}), root_y = number({"winfo", "rooty", "."});
+  int checked = 0;
+  for (const std::string& w : widgets(".")) {
+    const std::string kind = interp_->check({"winfo", "class", w});
+    if (kind != "TButton" && kind != "TLabel" && kind != "TEntry") continue;
+    ++checked;
+    const int x = number({"winfo", "rootx", w}) - root_x;
+    const int y = number({"winfo", "rooty", w}) - root_y;
+    const int width = number({"winfo", "width", w}), height = number({"winfo", "height", w});
+    // Buttons and labels get the room they ask for; fields may be narrower, never cut off.
+    if (kind != "TEntry") {
+      EXPECT_GE(width, number({"winfo", "reqwidth", w})) << w;
+      EXPECT_GE(height, number({"winfo", "reqheight", w})) << w;
+    }
+    EXPECT_GE(x, 0) << w;
+    EXPECT_GE(y, 0) << w;
+    EXPECT_LE(x + width, c.width) << w << " ends at " << x + width;
+    EXPECT_LE(y + height, c.height) << w << " ends at " << y + height;
+  }
+  // Four labels and four buttons in the rows, the merge button, its hint, the status line, and
+  // the three fields.
+  EXPECT_EQ(checked, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, Scale,
+                         ::testing::Values(ScaleCase{"At96Dpi", 96, std::nullopt, 700, 300, 16},
+                                           ScaleCase{"At144Dpi", 144, std::nullopt, 1050, 450, 24},
+                                           ScaleCase{"At192Dpi", 192, std::nullopt, 1400, 600, 32},
+                                           ScaleCase{"At96DpiWithXftDpi192", 96, 192, 1400, 600,
+                                                     32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel::testing
