@@ -17,21 +17,15 @@
 #include "app/app.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
+#include "support/windows_paths.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
-std::string utf8(const fs::path& p) {
-  const std::wstring w = p.wstring();
-  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
-}
-
-fs::path wide_path(const std::string& utf8_path) {
-  const std::u16string w = utf8_to_utf16(utf8_path);
-  return fs::path(std::wstring(w.begin(), w.end()));
-}
+using testing::utf8;
+using testing::wide_path;
 
 std::string env(const wchar_t* name) {
   wchar_t value[32767];

@@ -17,16 +17,14 @@
 #include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
 #include "support/nul_split.hpp"
+#include "support/windows_paths.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
-std::string utf8(const fs::path& p) {
-  const std::wstring w = p.wstring();
-  return utf16_to_utf8(std::u16string(w.begin(), w.end()));
-}
+using testing::utf8;
 
 fs::path child() {
   return fs::path(TEST_CHILD_DIR) / "test_child.exe";
