@@ -5,6 +5,8 @@
 # uninstalls and checks that exactly what was there before is left.
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
+# The tools print names in the locale's encoding; the checks below compare UTF-8 text.
+export LC_ALL=C.UTF-8
 src=$1
 build=$2
 work=$(mktemp -d)
