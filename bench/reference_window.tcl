@@ -1,5 +1,6 @@
 # The toolkit's floor for start-up: the same window built by a plain Tcl script under wish, with
-# the drag-and-drop package loaded and the same drop targets registered.
+# the drag-and-drop package loaded, the same drop targets registered and the same icon (the PNG
+# files named on the command line).
 package require tkdnd
 if {"clam" in [ttk::style theme names]} { ttk::style theme use clam }
 namespace eval ::ref { variable audio {} video {} outdir {} status {} }
@@ -32,3 +33,10 @@ pack .content.status -side top -fill x -pady {6 0}
 tkdnd::drop_target register . DND_Files
 bind . <<Drop:DND_Files>> {return copy}
 set ::ref::status "就绪。（已启用拖放）"
+set icons {}
+foreach png $argv {
+  set f [open $png rb]
+  lappend icons [image create photo -data [read $f]]
+  close $f
+}
+if {$icons ne ""} { wm iconphoto . -default {*}$icons; image delete {*}$icons }

@@ -36,10 +36,13 @@ Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: startup_bench VANTREL_GUI REFERENCE_TCL ROUNDS\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: startup_bench VANTREL_GUI REFERENCE_TCL ROUNDS [ICON.png...]\n");
     return 2;
   }
+  // The reference window sets the same icon, from the PNG files.
+  std::vector<std::string> reference = {"wish", argv[2]};
+  for (int i = 4; i < argc; ++i) reference.push_back(argv[i]);
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "startup_bench: no display\n");
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
     // Interleaved, so that drift of the machine hits both alike; the first round warms caches.
     const Sample app = start_until_mapped(dpy, {argv[1]});
     bench::stop(app.pid);
-    const Sample ref = start_until_mapped(dpy, {"wish", argv[2]});
+    const Sample ref = start_until_mapped(dpy, reference);
     bench::stop(ref.pid);
     if (i == 0) continue;
     app_ms.push_back(app.ms), app_mb.push_back(app.rss_mb);

@@ -179,7 +179,10 @@ bool set_icon_photos(Interp& interp, const std::string& window,
   }
   std::vector<std::string> words = {"wm", "iconphoto", window, "-default"};
   words.insert(words.end(), images.begin(), images.end());
-  return interp.call(words).ok;
+  const bool set = interp.call(words).ok;
+  // The window manager call takes a copy of the pixels: the images themselves are not kept.
+  for (const std::string& image : images) interp.call({"image", "delete", image});
+  return set;
 }
 
 struct Command::State {
