@@ -81,10 +81,14 @@ if [ "$unmount_only" = yes ]; then
   exit 0
 fi
 
-if ! command -v debootstrap >/dev/null; then
+# What this script itself runs beyond the base system: the bootstrap, and git for the clone.
+tools=()
+command -v debootstrap >/dev/null || tools+=(debootstrap)
+command -v git >/dev/null || tools+=(git)
+if [ ${#tools[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  apt-get install -y --no-install-recommends debootstrap
+  apt-get install -y --no-install-recommends "${tools[@]}"
 fi
 
 trap 'remove_tree "$root"' EXIT

@@ -67,10 +67,8 @@ void App::register_tkdnd_targets() {
   commands_.push_back(std::make_unique<tk::Command>(
       root, "::vantrel::drop", [this, repair](const std::vector<std::string>& args) {
         if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
-        DropKind kind = DropKind::any;
-        for (const DropTarget& t : drop_targets_)
-          if (t.widget == args[0]) kind = t.kind;
-        drop(kind, repair ? repair_latin1_mojibake(args[1]) : args[1]);
+        drop(route_drop(args[0], drop_targets_),
+             repair ? repair_latin1_mojibake(args[1]) : args[1]);
         return std::string("copy");
       }));
   for (const DropTarget& t : drop_targets_)

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
-#include <sstream>
 #include <vector>
 
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
+#include "support/stream_hashes.hpp"
 
 namespace vantrel::testing {
 namespace fs = std::filesystem;
@@ -71,14 +70,7 @@ std::map<std::string, std::string> stream_hashes(const fs::path& file) {
                                              "-i", fs::absolute(file).string(), "-map", "0", "-c",
                                              "copy", "-f", "streamhash", "-hash", "md5", "-"},
                                     .search = SearchPath::yes});
-  std::map<std::string, std::string> hashes;
-  std::istringstream lines(r.out);
-  std::string line;
-  const std::regex form(R"(\d+,([av]),MD5=([0-9a-f]+))");
-  std::smatch m;
-  while (std::getline(lines, line))
-    if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
-  return hashes;
+  return parse_stream_hashes(r.out);
 }
 
 }  // namespace vantrel::testing

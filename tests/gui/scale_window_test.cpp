@@ -16,6 +16,7 @@
 
 #include "app/app.hpp"
 #include "platform/process.hpp"
+#include "support/window_layout.hpp"
 #include "tk/tk.hpp"
 
 extern char** environ;
@@ -118,18 +119,6 @@ class Scale : public ::testing::TestWithParam<ScaleCase> {
     fs::remove_all(program_, ec);
   }
   int number(const std::vector<std::string>& words) { return std::stoi(interp_->check(words)); }
-  /// Every widget of the window, depth first.
-  std::vector<std::string> widgets(const std::string& parent) {
-    std::vector<std::string> out;
-    const std::string children = interp_->check({"winfo", "children", parent});
-    const int n = std::stoi(interp_->check({"llength", children}));
-    for (int i = 0; i < n; ++i) {
-      const std::string child = interp_->check({"lindex", children, std::to_string(i)});
-      out.push_back(child);
-      for (const std::string& w : widgets(child)) out.push_back(w);
-    }
-    return out;
-  }
 
   std::optional<XServer> server_;
   std::string old_display_;
@@ -140,36 +129,12 @@ class Scale : public ::testing::TestWithParam<ScaleCase> {
 
 TEST_P(Scale, TheWindowFollowsTheScaleAndShowsEveryWidgetWhole) {
   const ScaleCase& c = GetParam();
-  EXPECT_EQ(number({"winfo", "width", "."}), c.width);
-  EXPECT_EQ(number({"winfo", "height", "."}), c.height);
+  expect_whole_window(*interp_, c.width, c.height);
   EXPECT_EQ(interp_->check({".content", "cget", "-padding"}), std::to_string(c.frame_padding));
   // The text follows the same scale as the window: a line of text is about 17 pixels at 96 DPI.
   const double scale = c.width / 700.0;
   const int line = number({"font", "metrics", "TkDefaultFont", "-linespace"});
   EXPECT_NEAR(line, 17 * scale, 3 * scale) << "a line of text is " << line << " pixels";
-
-  const int root_x = number({"winfo", "rootx", "."}), root_y = number({"winfo", "rooty", "."});
-  int checked = 0;
-  for (const std::string& w : widgets(".")) {
-    const std::string kind = interp_->check({"winfo", "class", w});
-    if (kind != "TButton" && kind != "TLabel" && kind != "TEntry") continue;
-    ++checked;
-    const int x = number({"winfo", "rootx", w}) - root_x;
-    const int y = number({"winfo", "rooty", w}) - root_y;
-    const int width = number({"winfo", "width", w}), height = number({"winfo", "height", w});
-    // Buttons and labels get the room they ask for; fields may be narrower, never cut off.
-    if (kind != "TEntry") {
-      EXPECT_GE(width, number({"winfo", "reqwidth", w})) << w;
-      EXPECT_GE(height, number({"winfo", "reqheight", w})) << w;
-    }
-    EXPECT_GE(x, 0) << w;
-    EXPECT_GE(y, 0) << w;
-    EXPECT_LE(x + width, c.width) << w << " ends at " << x + width;
-    EXPECT_LE(y + height, c.height) << w << " ends at " << y + height;
-  }
-  // Four labels and four buttons in the rows, the merge button, its hint, the status line, and
-  // the three fields.
-  EXPECT_EQ(checked, 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Scale,

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "app/app.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
+#include "support/stream_hashes.hpp"
 #include "support/windows_paths.hpp"
 #include "tk/tk.hpp"
 
@@ -46,53 +46,42 @@ std::string unix_path(const fs::path& p) {
   return out;
 }
 
-class LinuxSide {
- public:
-  /// Sends one request to the Linux helper and waits for its answer, running the window's events
-  /// meanwhile (a drag needs the window to answer the drag source).
-  static std::string ask(const std::vector<std::string>& lines, tk::Interp* pump) {
-    static int counter = 0;
-    const fs::path folder = wide_path(env(L"VANTREL_LINUX_HELPER"));
-    const fs::path name = folder / ("request-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                    std::to_string(counter++));
-    const fs::path part = fs::path(name.wstring() + L".part");
-    {
-      std::ofstream out(part, std::ios::binary);
-      for (const std::string& line : lines) out << line << "\n";
-    }
-    fs::rename(part, fs::path(name.wstring() + L".request"));
-    const fs::path answer = fs::path(name.wstring() + L".answer");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(answer) && std::chrono::steady_clock::now() < deadline) {
-      if (pump) pump->call({"update"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Events that arrived with the end of the drag.
-    for (int i = 0; pump && i < 20; ++i) {
-      pump->call({"update"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::ifstream in(answer, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::error_code ec;
-    fs::remove(answer, ec);
-    return text.str();
+/// Sends one request to the Linux helper and waits for its answer, running the window's events
+/// meanwhile (a drag needs the window to answer the drag source).
+std::string ask_linux_side(const std::vector<std::string>& lines, tk::Interp* pump) {
+  static int counter = 0;
+  const fs::path folder = wide_path(env(L"VANTREL_LINUX_HELPER"));
+  const fs::path name = folder / ("request-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                  std::to_string(counter++));
+  const fs::path part = fs::path(name.wstring() + L".part");
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\n";
   }
-};
+  fs::rename(part, fs::path(name.wstring() + L".request"));
+  const fs::path answer = fs::path(name.wstring() + L".answer");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(answer) && std::chrono::steady_clock::now() < deadline) {
+    if (pump) pump->call({"update"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Events that arrived with the end of the drag.
+  for (int i = 0; pump && i < 20; ++i) {
+    pump->call({"update"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(answer, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::error_code ec;
+  fs::remove(answer, ec);
+  return text.str();
+}
 
 // Per-stream packet checksums ("a" and "v" to MD5) by Debian's FFmpeg.
 std::map<std::string, std::string> stream_hashes(const fs::path& file) {
-  const std::string answer = LinuxSide::ask({"hash", unix_path(file)}, nullptr);
-  std::map<std::string, std::string> hashes;
-  std::istringstream lines(answer);
-  std::string line;
-  const std::regex form(R"(\d+,([av]),MD5=([0-9a-f]+)\r?)");
-  std::smatch m;
-  while (std::getline(lines, line))
-    if (std::regex_match(line, m, form)) hashes[m[1]] += m[2];
-  return hashes;
+  return testing::parse_stream_hashes(ask_linux_side({"hash", unix_path(file)}, nullptr));
 }
 
 // A real window of the program under Wine, with its message boxes recorded.
@@ -160,7 +149,7 @@ class WindowsDrops : public WindowsReal {
     std::vector<std::string> request = {"drag " + std::to_string(root_x) + " " +
                                         std::to_string(root_y)};
     for (const fs::path& f : files) request.push_back(unix_path(f));
-    EXPECT_EQ(LinuxSide::ask(request, interp_.get()), "dragged\n");
+    EXPECT_EQ(ask_linux_side(request, interp_.get()), "dragged\n");
   }
   void clear() {
     app_->audio_var.set("");

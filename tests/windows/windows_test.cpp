@@ -17,6 +17,7 @@
 #include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
 #include "support/nul_split.hpp"
+#include "support/window_layout.hpp"
 #include "support/windows_paths.hpp"
 #include "tk/tk.hpp"
 
@@ -243,33 +244,9 @@ TEST_F(Windows, ScaleTheWindowFollowsTheSystemsDpiAndShowsEveryWidgetWhole) {
   use_desktop_dpi(*interp);
   App app(*interp, utf8(dir_));
   interp->check({"update"});
-  const auto number = [&](const std::vector<std::string>& words) {
-    return std::stoi(interp->check(words));
-  };
   std::cout << "[ scaling  ] " << interp->check({"tk", "scaling"}) << "\n";
   const WindowSizes sizes = window_sizes(expected_dpi);
-  EXPECT_EQ(number({"winfo", "width", "."}), sizes.width);
-  EXPECT_EQ(number({"winfo", "height", "."}), sizes.height);
-  const int root_x = number({"winfo", "rootx", "."}), root_y = number({"winfo", "rooty", "."});
-  const std::vector<std::string> widgets = {
-      ".content.audio.label",  ".content.audio.entry",  ".content.audio.browse",
-      ".content.video.label",  ".content.video.entry",  ".content.video.browse",
-      ".content.outdir.label", ".content.outdir.entry", ".content.outdir.browse",
-      ".content.outdir.open",  app.merge_btn,           ".content.actions.hint",
-      ".content.status"};
-  for (const std::string& w : widgets) {
-    const int x = number({"winfo", "rootx", w}) - root_x;
-    const int y = number({"winfo", "rooty", w}) - root_y;
-    const int width = number({"winfo", "width", w}), height = number({"winfo", "height", w});
-    if (w.find(".entry") == std::string::npos) {
-      EXPECT_GE(width, number({"winfo", "reqwidth", w})) << w;
-      EXPECT_GE(height, number({"winfo", "reqheight", w})) << w;
-    }
-    EXPECT_GE(x, 0) << w;
-    EXPECT_GE(y, 0) << w;
-    EXPECT_LE(x + width, sizes.width) << w;
-    EXPECT_LE(y + height, sizes.height) << w;
-  }
+  testing::expect_whole_window(*interp, sizes.width, sizes.height);
 }
 
 TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
