@@ -1,4 +1,5 @@
-// The drop-list parser never crashes or hangs, and after a successful split no item holds a brace.
+// The drop-list parser never crashes or hangs; a list it reads is made of what the list form of
+// its items reads back as, and a string that is no list is the one item.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -8,13 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> items = vantrel::parse_drop_list(text);
-  std::string quoted(text);
-  for (char& c : quoted)
-    if (c == '{' || c == '}') c = '"';
-  if (const auto words = vantrel::split_shell_words(quoted)) {
-    if (items.size() != words->size()) std::abort();
-    for (const std::string& item : items)
-      if (item.find_first_of("{}") != std::string::npos) std::abort();
+  if (const auto elements = vantrel::split_tcl_list(text)) {
+    if (items.size() != elements->size()) std::abort();
+    if (vantrel::split_tcl_list(vantrel::tcl_list_form(*elements)) != elements) std::abort();
   } else if (items.size() != 1) {
     std::abort();
   }

@@ -78,10 +78,9 @@ void App::register_tkdnd_targets() {
 void App::on_system_drop(const FileDrop& d) {
   // Drops report nothing: a failure ends the handler silently.
   try {
-    // The toolkit's list form, as the extension delivers drops elsewhere.
-    std::vector<std::string> words = {"list"};
-    words.insert(words.end(), d.paths.begin(), d.paths.end());
-    const std::string data = root.check(words);
+    // The toolkit's list form, as the extension delivers drops elsewhere; it reads back as
+    // exactly the paths the system gave.
+    const std::string data = tcl_list_form(d.paths);
     const tk::CallResult under = root.call(
         {"winfo", "containing", "-displayof", ".", std::to_string(d.x), std::to_string(d.y)});
     drop(route_drop(under.ok ? under.text : "", drop_targets_), data);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "gui/window_fixture.hpp"
+#include "input/drop_list.hpp"
 
 extern char** environ;
 
@@ -209,22 +210,25 @@ pid_t spawn_process(const std::vector<std::string>& args) {
   return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
-TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
-  const std::string chinese = (dir() / "音频 轨道.m4a").string();
-  const std::string spaced = (dir() / "my clip (1).mp4").string();
+// Drags the files of `paths` from a wish process onto the point (x, y) of the screen, with the X
+// server's real pointer, while this window goes on handling the drag's messages. Returns when the
+// audio field has changed or the drag has ended.
+void drag_from_another_program(App& app, const fs::path& dir, const std::vector<std::string>& paths,
+                               int x, int y) {
   // The URIs stay out of the script's binding text: tkdnd rewrites %-sequences there.
-  write_text(dir() / "uris.txt", file_uri(chinese) + "\n" + file_uri(spaced) + "\n");
-  const fs::path ready = dir() / "source ready";
+  std::string uris;
+  for (const std::string& p : paths) uris += file_uri(p) + "\n";
+  write_text(dir / "uris.txt", uris);
+  const fs::path ready = dir / "source ready";
+  fs::remove(ready);
   const pid_t source =
-      spawn_process({"wish", DRAG_SOURCE_TCL, (dir() / "uris.txt").string(), ready.string()});
+      spawn_process({"wish", DRAG_SOURCE_TCL, (dir / "uris.txt").string(), ready.string()});
   ASSERT_GT(source, 0) << "wish could not be started";
   for (int i = 0; i < 500 && !fs::exists(ready); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ready));
-  eval("update");
+  app.root.check({"update"});
 
-  const int x = std::stoi(tcl({"winfo", "rootx", app->audio_entry})) + 40;
-  const int y = std::stoi(tcl({"winfo", "rooty", app->audio_entry})) + 5;
   std::vector<std::string> drag = {"xdotool", "mousemove", "100", "470", "mousedown", "1"};
   for (int step = 1; step <= 8; ++step) {
     drag.insert(drag.end(), {"mousemove", std::to_string(100 + (x - 100) * step / 8),
@@ -233,19 +237,122 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
   const pid_t xdotool = spawn_process(drag);
   ASSERT_GT(xdotool, 0) << "xdotool could not be started";
-  // This window must go on handling the drag's messages while xdotool moves the pointer.
   int status = 0;
   bool done = false;
-  for (int i = 0; i < 1000 && (app->audio_var.get().empty() || !done); ++i) {
-    eval("update");
+  for (int i = 0; i < 1000 && (app.audio_var.get().empty() || !done); ++i) {
+    app.root.check({"update"});
     done = done || ::waitpid(xdotool, &status, WNOHANG) == xdotool;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!done) ::kill(xdotool, SIGKILL), ::waitpid(xdotool, &status, 0);
   ::kill(source, SIGTERM);
   ::waitpid(source, &status, 0);
+}
+
+TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
+  const std::string chinese = (dir() / "音频 轨道.m4a").string();
+  const std::string spaced = (dir() / "my clip (1).mp4").string();
+  eval("update");
+  const int x = std::stoi(tcl({"winfo", "rootx", app->audio_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", app->audio_entry})) + 5;
+  drag_from_another_program(*app, dir(), {chinese, spaced}, x, y);
   EXPECT_EQ(app->audio_var.get(), chinese);
   EXPECT_EQ(app->video_var.get(), "");
+}
+
+// Names that are ordinary on disk arrive exactly, from a folder whose path has no space (where
+// the toolkit leaves them unbraced) and from one whose path has one.
+TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"Don't.m4a", "It's.mp4"},
+      {"\"q\".m4a", "x{y}.mp4"},
+      {"a\\\\b.m4a", "$HOME #1.mp4"},
+      {"音频😀.m4a", "视频🎬 文件.mp4"},
+  };
+  const fs::path folders[] = {dir() / "Music", dir() / "My Music"};
+  eval("update");
+  const int x = std::stoi(tcl({"winfo", "rootx", "."})) + 350;
+  const int y = std::stoi(tcl({"winfo", "rooty", "."})) + 285;  // the empty space below the rows
+  for (const fs::path& folder : folders) {
+    fs::create_directories(folder);
+    for (const auto& [audio, video] : pairs) {
+      app->audio_var.set("");
+      app->video_var.set("");
+      const std::string a = (folder / audio).string(), v = (folder / video).string();
+      write_text(a, "a");
+      write_text(v, "v");
+      drag_from_another_program(*app, dir(), {v, a}, x, y);
+      EXPECT_EQ(app->audio_var.get(), a);
+      EXPECT_EQ(app->video_var.get(), v);
+    }
+    // A name that ends in a backslash has no extension: it is placed by its position.
+    app->audio_var.set("");
+    app->video_var.set("");
+    const std::string odd = (folder / "dir\\").string();
+    write_text(odd, "x");
+    drag_from_another_program(*app, dir(), {(folder / "Don't.m4a").string(), odd}, x, y);
+    EXPECT_EQ(app->audio_var.get(), (folder / "Don't.m4a").string());
+    EXPECT_EQ(app->video_var.get(), odd);
+  }
+}
+
+// The drop string is read by the toolkit's own list rules: the program's reading agrees with
+// Tcl's on every string, valid list or not, and Tcl reads the program's list form back as the
+// items it was made from.
+TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
+  std::vector<std::string> texts = {
+      "{a b} c",
+      "a\\ b",
+      "{a\\} b",
+      "{a} {b",
+      "{a}b",
+      "\"a\"b",
+      "\"a b\" c",
+      "a\\",
+      "{}",
+      "\"\"",
+      "x{y} \"q\"",
+      "a\\\n  b",
+      "\\x41\\x4g \\101\\0\\777 \\u4e2d\\U4e2d",
+      "{a {b} c}",
+      "{a \\} b}",
+      "\v\fa\v",
+      "a\\tb\\q",
+      "{\\\n}",
+      "音频😀 {视 频}",
+  };
+  // Pseudo-random strings over the characters that matter to the rules.
+  const std::string alphabet[] = {"a", "{", "}", "\"", "\\", " ",  "\t", "\n", "\v",
+                                  "x", "1", "7", "f",  "n",  "中", "😀",  "'",  "$"};
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    std::string t;
+    const int len = static_cast<int>(seed % 12);
+    for (int k = 0; k < len; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      t += alphabet[(seed >> 16) % std::size(alphabet)];
+    }
+    seed = seed * 1103515245u + 12345u;
+    texts.push_back(t);
+  }
+  for (const std::string& text : texts) {
+    const tk::CallResult n = interp->call({"llength", text});
+    const std::optional<std::vector<std::string>> ours = split_tcl_list(text);
+    ASSERT_EQ(ours.has_value(), n.ok) << text;
+    if (!n.ok) continue;
+    std::vector<std::string> theirs;
+    for (int k = 0; k < std::stoi(n.text); ++k)
+      theirs.push_back(tcl({"lindex", text, std::to_string(k)}));
+    ASSERT_EQ(*ours, theirs) << text;
+    // Tcl's own list form reads back by the program's rules, and the program's by Tcl's.
+    std::vector<std::string> words = {"list"};
+    words.insert(words.end(), theirs.begin(), theirs.end());
+    EXPECT_EQ(split_tcl_list(tcl(words)), theirs) << text;
+    const std::string form = tcl_list_form(theirs);
+    ASSERT_EQ(tcl({"llength", form}), std::to_string(theirs.size())) << form;
+    for (std::size_t k = 0; k < theirs.size(); ++k)
+      EXPECT_EQ(tcl({"lindex", form, std::to_string(k)}), theirs[k]) << form;
+  }
 }
 
 class WithoutDnd : public WindowTest {};

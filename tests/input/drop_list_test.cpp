@@ -14,84 +14,72 @@ struct Case {
   Items items;
 };
 
-template <std::size_t N>
-void expect_all(const Case (&cases)[N]) {
-  for (const Case& c : cases) EXPECT_EQ(App::parse_dnd_list(c.data), c.items) << c.data;
-}
-
-TEST(DropList, BracedPathsKeepTheirSpaces) {
+// The drop string is the toolkit's list; each element is then cleaned of one layer of braces and
+// one of matching quotes, and a string that is no list is the one item.
+TEST(DropList, ReadsTheToolkitsListForm) {
   const Case cases[] = {
+      // Braced elements are literal: spaces, apostrophes, quotes, backslashes, $ and # survive.
       {"{/tmp/a b.m4a} /tmp/c.mp4", {"/tmp/a b.m4a", "/tmp/c.mp4"}},
       {"{/x/音频 文件.m4a} /x/视频😀.mp4", {"/x/音频 文件.m4a", "/x/视频😀.mp4"}},
-      {"  /a\t/b\r\n/c  ", {"/a", "/b", "/c"}},
-      {"/a/#1 $HOME ~/x", {"/a/#1", "$HOME", "~/x"}},
-      {"\"/q/a b\" '/s/c d'", {"/q/a b", "/s/c d"}},
-  };
-  expect_all(cases);
-}
-
-TEST(DropList, AnApostropheOutsideBracesRunsToTheNextOne) {
-  const Case cases[] = {
-      {"/a/'x'.mp3", {"/a/x.mp3"}},
-      {"/a/it's /b/dad's.mp4", {"/a/its /b/dads.mp4"}},
-      {"/a/it's {b c} d's", {"/a/its \"b c\" ds"}},
-      // No later apostrophe: the splitting fails and the whole data is the one item.
-      {"/a/it's", {"/a/it's"}},
-      {"  /a/it's /b/x.mp4 ", {"/a/it's /b/x.mp4"}},
-  };
-  expect_all(cases);
-}
-
-TEST(DropList, QuotesInsideBracesAndDoubleQuotesSurvive) {
-  const Case cases[] = {
-      {"{/a/it's here.mp3}", {"/a/it's here.mp3"}},
-      {"{'x y'}", {"x y"}},  // kept by the split, removed by the cleaning
-      {"\"it's\"", {"it's"}},
-      {"'a\"b'", {"a\"b"}},
-      {"/a\\'b /c\\\"d", {"/a'b", "/c\"d"}},
-      // Braces with double quotes just inside, or the other way round, split at spaces.
-      {"{\"a b\"}", {"a", "b"}},
-      {"\"{a b}\"", {"a", "b"}},
-  };
-  expect_all(cases);
-}
-
-TEST(DropList, BackslashesEscapeOutsideBracesAndMostlySurviveInside) {
-  const Case cases[] = {
-      {"/a\\b", {"/ab"}},
-      {"/a\\\\b", {"/a\\b"}},
-      {"/a\\ b /c", {"/a b", "/c"}},
-      {"C:\\Users\\x.mp3", {"C:Usersx.mp3"}},
-      {"/a/b\\", {"/a/b\\"}},  // a trailing backslash fails the split
-      {"a\\\nb", {"a\nb"}},
-      {"{C:\\My Music\\a.mp3}", {"C:\\My Music\\a.mp3"}},
-      {"{C:\\dir\\\\x y}", {"C:\\dir\\x y"}},
-      {"\"a\\$b\\`c\"", {"a\\$b\\`c"}},
-      // A backslash before the closing brace escapes it: alone, the item still comes out right.
-      {"{C:\\my dir\\}", {"C:\\my dir\\"}},
-      {"{C:\\my dir\\} {D:\\x y}", {"C:\\my dir\\} {D:\\x y"}},
-  };
-  expect_all(cases);
-}
-
-TEST(DropList, EmptyItemsAndOtherWhiteSpace) {
-  const Case cases[] = {
+      {"{/a b/Don't.m4a} {/a b/It's.mp4}", {"/a b/Don't.m4a", "/a b/It's.mp4"}},
+      {"{/m/x{y}.mp4} {/m/\"q\".m4a}", {"/m/x{y}.mp4", "/m/\"q\".m4a"}},
+      {"{/m/a\\\\b.mp4} {/m/$x #1.mp4}", {"/m/a\\\\b.mp4", "/m/$x #1.mp4"}},
+      {"{\\\\server\\share\\a b.m4a} {C:\\My Music\\a.mp3}",
+       {"\\\\server\\share\\a b.m4a", "C:\\My Music\\a.mp3"}},
+      // Bare elements: apostrophes, quotes and braces inside a word are ordinary characters.
+      {"/home/u/Music/Don't.m4a /home/u/Music/It's.mp4",
+       {"/home/u/Music/Don't.m4a", "/home/u/Music/It's.mp4"}},
+      {"/m/x{y}.mp4 /m/\"q\".m4a /a/#1 $HOME ~/x",
+       {"/m/x{y}.mp4", "/m/\"q\".m4a", "/a/#1", "$HOME", "~/x"}},
+      {"  /a\t/b\r\n/c\v/d\f/e  ", {"/a", "/b", "/c", "/d", "/e"}},
+      // Backslash sequences in bare and quoted elements stand for what they name.
+      {"/m/a\\\\\\\\b /m/dir\\\\ /a\\ b", {"/m/a\\\\b", "/m/dir\\", "/a b"}},
+      {"/m/x\\{y\\}.mp4 /m/\\\"q\\\".m4a /m/\\$x\\ \\#1",
+       {"/m/x{y}.mp4", "/m/\"q\".m4a", "/m/$x #1"}},
+      {"\"/q/a b\" \"a\\\"b\" \"it's\"", {"/q/a b", "a\"b", "it's"}},
+      {"a\\tb \\x41\\u4e2d\\101\\U4e2d \\q", {"a\tb", "A中A中", "q"}},
+      {"a\\\n   b", {"a b"}},
+      {"\\uD83D\\uDE00 \\uD83D", {"😀", "\uFFFD"}},
+      {"/m/dir\\", {"/m/dir\\"}},  // a backslash at the very end stands for itself
+      // The cleaning still removes one layer of braces and then one of matching quotes.
+      {"{{x y}} {'x y'} {\"a b\"} \"{a b}\"", {"x y", "x y", "a b", "a b"}},
+      {"\"/q/a b\" '/s/c d'", {"/q/a b", "'/s/c", "d'"}},
+      // No list: the whole string, trimmed, without one outer pair of braces, is the one item.
+      {" {C:\\my dir\\} ", {"C:\\my dir\\"}},
+      {"{a} {b", {"{a} {b"}},
+      {"{a}b {c}", {"a}b {c"}},
+      {"\"a\"b", {"\"a\"b"}},
+      {"\"open", {"\"open"}},
+      // Empty items and white space that the list does not separate by.
       {"", {}},
-      {" \t\r\n ", {}},
+      {" \t\r\n\v\f ", {}},
       {"'", {""}},
       {"\"", {""}},
       {"{", {"{"}},
       {"}", {"}"}},
-      {"{}", {""}},
-      {"{ }", {""}},
-      {"{\u3000}", {""}},
-      {"\f", {""}},
+      {"{} \"\" { } {\u3000}", {"", "", "", ""}},
       {"\u3000 \u00a0\v", {"", ""}},
       {"a {} b", {"a", "", "b"}},
       {"\u00a0/x.mp3\u2003", {"/x.mp3"}},
       {"\u200b/x.mp3", {"\u200b/x.mp3"}},
   };
-  expect_all(cases);
+  for (const Case& c : cases) EXPECT_EQ(App::parse_dnd_list(c.data), c.items) << c.data;
+}
+
+TEST(DropList, ListFormReadsBackAsExactlyTheItems) {
+  const std::pair<Items, std::string> cases[] = {
+      {{"C:\\Users\\张三\\a b.m4a", "\\\\server\\share\\a.m4a"},
+       "{C:\\Users\\张三\\a b.m4a} {\\\\server\\share\\a.m4a}"},
+      {{"C:\\m\\Don't.mp4", "C:\\m\\x{y}.mp4"}, "{C:\\m\\Don't.mp4} C:\\\\m\\\\x\\{y\\}.mp4"},
+      {{"/m/\"q\".m4a", "/m/dir\\", "/m/a\\\\"}, "{/m/\"q\".m4a} /m/dir\\\\ {/m/a\\\\}"},
+      {{"", "#1", "$x", "a\nb", "视频😀.mp4"}, "{} {#1} {$x} {a\nb} 视频😀.mp4"},
+      {{"}{", "a\\", "\t"}, "\\}\\{ a\\\\ {\t}"},
+      {{}, ""},
+  };
+  for (const auto& [items, form] : cases) {
+    EXPECT_EQ(tcl_list_form(items), form);
+    EXPECT_EQ(split_tcl_list(form), items) << form;
+  }
 }
 
 TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {
@@ -107,15 +95,6 @@ TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {
       {"\u3000\"x\"\u3000", "x"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(clean_quoted_win_path(in), out) << in;
-}
-
-TEST(ShellSplit, FailsOnlyInsideQuotesOrAfterAnEscapingBackslash) {
-  EXPECT_FALSE(split_shell_words("'open"));
-  EXPECT_FALSE(split_shell_words("\"open"));
-  EXPECT_FALSE(split_shell_words("\"a\\"));
-  EXPECT_FALSE(split_shell_words("a\\"));
-  EXPECT_EQ(split_shell_words("''"), Items{""});
-  EXPECT_EQ(split_shell_words("a''b \"\""), (Items{"ab", ""}));
 }
 
 TEST(DropList, ManyNamesAreSplitInOnePass) {
