@@ -1,5 +1,6 @@
 #include "merge/merge.hpp"
 
+#include <new>
 #include <optional>
 
 #include "platform/system.hpp"
@@ -58,6 +59,13 @@ std::string describe_start_failure(const std::string& tool, StartOutcome outcome
   return "无法启动 " + tool + "：" + describe(error);
 }
 
+std::string describe_exception(const std::exception* e) {
+  if (!e) return "合并时发生未知错误。";
+  if (dynamic_cast<const std::bad_alloc*>(e))
+    return "内存不足，无法完成合并（" + std::string(e->what()) + "）。";
+  return e->what();
+}
+
 std::string describe_decode_failure(const DecodeError& error) {
   if (error.unsupported) {
     return "不支持的系统编码 " + error.encoding + "：" + describe(*error.unsupported);
@@ -81,9 +89,8 @@ std::optional<std::string> decode_output(std::string& bytes, std::string& descri
 
 }  // namespace
 
-MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
-                          const std::string& output) {
-  RunResult result = run_captured(run);
+MergeResult judge_run(RunResult result, const std::string& tool, const std::string& output,
+                      const OutputQueries& queries) {
   switch (result.outcome) {
     case StartOutcome::started:
       break;
@@ -108,13 +115,20 @@ MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
                        failure_report(std::move(*err_text), std::move(*out_text))};
   };
   if (result.exit_code != 0) return failed();
-  if (!path_exists(output)) return failed();
+  if (!queries.exists(output)) return failed();
   SystemError size_error;
-  const std::optional<std::uintmax_t> size = file_size(output, size_error);
+  const std::optional<std::uintmax_t> size = queries.size(output, size_error);
   if (!size)
     return {MergeOutcome::error, "无法检查输出文件 " + output + "：" + describe(size_error)};
   if (*size == 0) return failed();
   return {MergeOutcome::success, {}};
+}
+
+MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
+                          const std::string& output) {
+  return judge_run(run_captured(run), tool, output,
+                   {.exists = [](const std::string& p) { return path_exists(p); },
+                    .size = [](const std::string& p, SystemError& e) { return file_size(p, e); }});
 }
 
 std::string ffmpeg_name(Os os) {

@@ -2,7 +2,10 @@
 // lookup of the FFmpeg executable.
 #pragma once
 
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,14 +54,30 @@ struct MergeResult {
   std::string text;
 };
 
-/// Runs the tool, waits for it and judges the result: exit status 0, then something at `output`,
-/// then a size that is not 0. `tool` is the path shown in a description.
+/// How the judge looks at the output file.
+struct OutputQueries {
+  /// Whether something is at the path; a query that fails counts as nothing there.
+  std::function<bool(const std::string&)> exists;
+  /// The file's size, or nullopt with the error set when it cannot be determined.
+  std::function<std::optional<std::uintmax_t>(const std::string&, SystemError&)> size;
+};
+
+/// Judges a finished run: the start, the output read as text, then exit status 0, then something
+/// at `output`, then a size that is not 0. `tool` is the path shown in a description.
+MergeResult judge_run(RunResult run, const std::string& tool, const std::string& output,
+                      const OutputQueries& queries);
+
+/// Runs the tool, waits for it and judges the result with this system's file queries. Throws only
+/// what running it throws (memory exhausted, a thread that cannot be started).
 MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
                           const std::string& output);
 
 /// The description of a start that the system refused.
 std::string describe_start_failure(const std::string& tool, StartOutcome outcome,
                                    const SystemError& error);
+
+/// The description of an unexpected failure of a merge; null for one that is no std::exception.
+std::string describe_exception(const std::exception* e);
 
 /// The description of output that is not valid text in the system's encoding.
 std::string describe_decode_failure(const DecodeError& error);

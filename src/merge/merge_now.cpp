@@ -17,6 +17,19 @@ const char* failed_check(const std::string& audio, const std::string& video,
   return nullptr;
 }
 
+// Running the tool and judging its result are guarded: whatever fails there, memory exhausted
+// while the output is gathered or a thread that cannot be started included, is an error of the
+// merge, reported in its box.
+MergeResult run_guarded(const RunOptions& run, const std::string& tool, const std::string& output) {
+  try {
+    return run_and_judge(run, tool, output);
+  } catch (const std::exception& e) {
+    return {MergeOutcome::error, describe_exception(&e)};
+  } catch (...) {
+    return {MergeOutcome::error, describe_exception(nullptr)};
+  }
+}
+
 }  // namespace
 
 void App::merge_now() {
@@ -40,13 +53,13 @@ void App::merge_now() {
   // Redraw only: idle tasks handle no user input, so no second merge can start.
   root.check({"update", "idletasks"});
 
-  MergeResult result = run_and_judge(run, tool.path, output);
+  MergeResult result = run_guarded(run, tool.path, output);
   if (result.outcome == MergeOutcome::tool_failed) {
     // Showing the report is guarded too: a box that cannot be shown is an error of the merge.
     try {
       show_box(Icon::error, "合并失败", result.text);
     } catch (const std::exception& e) {
-      result = {MergeOutcome::error, e.what()};
+      result = {MergeOutcome::error, describe_exception(&e)};
     }
   }
 

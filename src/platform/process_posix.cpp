@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +134,27 @@ StartOutcome classify_start_failure(int rc, const RunOptions& options) {
   return rc == ENOENT ? classify_enoent(options) : StartOutcome::failed;
 }
 
+// Kills and reaps a child that is still owned when the scope ends: whatever ended the wait early
+// (memory exhausted while the output is gathered, say) leaves no process behind.
+class ChildGuard {
+ public:
+  explicit ChildGuard(pid_t pid) : pid_(pid) {}
+  ~ChildGuard() {
+    if (pid_ < 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  /// The child has been waited for.
+  void release() { pid_ = -1; }
+
+ private:
+  pid_t pid_;
+};
+
 std::vector<pid_t>& detached_children() {
   static std::vector<pid_t> children;
   return children;
@@ -166,6 +188,7 @@ RunResult run_captured(const RunOptions& options) {
     return result;
   }
   result.outcome = StartOutcome::started;
+  ChildGuard child(pid);
   out_pipe.write.reset();
   err_pipe.write.reset();
 
@@ -204,11 +227,13 @@ RunResult run_captured(const RunOptions& options) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      child.release();  // not our child to reap any more
       result.wait_failed = true;
       result.error = errno_error(errno);
       return result;
     }
   }
+  child.release();
   if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,24 @@ DWORD drain(HANDLE pipe, std::string& sink) {
   }
 }
 
+// Ends and waits for a child that is still owned when the scope ends, so that a failure while its
+// output is gathered leaves no process behind.
+class ChildGuard {
+ public:
+  explicit ChildGuard(HANDLE process) : process_(process) {}
+  ~ChildGuard() {
+    if (!process_) return;
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, INFINITE);
+  }
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  void release() { process_ = nullptr; }
+
+ private:
+  HANDLE process_;
+};
+
 struct Started {
   StartOutcome outcome = StartOutcome::failed;
   SystemError error;
@@ -136,20 +155,41 @@ RunResult run_captured(const RunOptions& options) {
     return result;
   }
   Handle process(s.pi.hProcess), thread(s.pi.hThread);
+  ChildGuard child(process.get());
   out_write.reset();
   err_write.reset();
 
   // Anonymous pipes cannot be polled: standard error is drained on a helper thread while this
-  // one drains standard output, so a child writing much to either never stalls.
+  // one drains standard output, so a child writing much to either never stalls. A drain that
+  // throws (memory exhausted) ends the child, so that the other drain reaches the end of its
+  // pipe; the exception is then thrown here. A thread that cannot be started throws at once.
   DWORD err_failure = 0;
-  std::thread err_reader([&] { err_failure = drain(err_read.get(), result.err); });
-  const DWORD out_failure = drain(out_read.get(), result.out);
+  std::exception_ptr err_thrown, out_thrown;
+  std::thread err_reader([&] {
+    try {
+      err_failure = drain(err_read.get(), result.err);
+    } catch (...) {
+      err_thrown = std::current_exception();
+      ::TerminateProcess(process.get(), 1);
+    }
+  });
+  DWORD out_failure = 0;
+  try {
+    out_failure = drain(out_read.get(), result.out);
+  } catch (...) {
+    out_thrown = std::current_exception();
+    ::TerminateProcess(process.get(), 1);
+  }
   err_reader.join();
+  if (out_thrown) std::rethrow_exception(out_thrown);
+  if (err_thrown) std::rethrow_exception(err_thrown);
   if (out_failure != 0 || err_failure != 0) {
     result.wait_failed = true;
     result.error = windows_error(out_failure != 0 ? out_failure : err_failure);
   }
-  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
+  const DWORD waited = ::WaitForSingleObject(process.get(), INFINITE);
+  child.release();
+  if (waited != WAIT_OBJECT_0) {
     result.wait_failed = true;
     result.error = windows_error(::GetLastError());
     return result;

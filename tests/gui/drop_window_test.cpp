@@ -68,6 +68,8 @@ TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
       {"missing .mp3 file", {}, {"/nowhere/gone.mp3"}, {"/nowhere/gone.mp3", "", ""}, "<none>"},
       {"fields already filled", {"/x", "/y", "/z"}, {a}, {"/x", "/y", "/z"}, "<none>"},
       {"spaces count as filled", {" ", "", ""}, {a, v}, {" ", v, ""}, "<none>"},
+      {"a video field of spaces", {"", " ", ""}, {a, v}, {a, " ", ""}, "<none>"},
+      {"a folder field of spaces", {"", "", " "}, {d}, {d, "", " "}, "<none>"},
       {"empty drop", {}, {}, {"", "", ""}, "<none>"},
   };
   for (const Case& c : cases) {
@@ -103,6 +105,21 @@ TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
        drop_string({"/in/a.m4a", folder_.string(), mp3_folder_.string()})});
   EXPECT_EQ(app->outdir_var.get(), folder_.string());
   EXPECT_EQ(remembered(), folder_.string());
+}
+
+// A folder whose settings cannot be written (the settings file's name is taken by a folder) still
+// goes into the field, silently, and is kept for the rest of the run.
+TEST_F(Drops, ADroppedFolderStaysInItsFieldWhenTheSettingsCannotBeWritten) {
+  fs::create_directories(app->config_path);
+  tcl({"::vantrel::drop", app->outdir_entry, drop_string({folder_.string()})});
+  EXPECT_EQ(app->outdir_var.get(), folder_.string());
+  EXPECT_TRUE(fs::is_directory(app->config_path));
+  EXPECT_EQ(initial_outdir(app->settings), folder_.string());
+  app->outdir_var.set("");
+  tcl({"::vantrel::drop", ".", drop_string({mp3_folder_.string()})});
+  EXPECT_EQ(app->outdir_var.get(), mp3_folder_.string());
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
 }
 
 // Percent-encodes a path into a file URI, as file managers do.

@@ -1,7 +1,11 @@
 // The merge button on the real window: every outcome, with the real FFmpeg program and with small
 // fake tools for the cases the real one cannot show.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <regex>
 
 #include "gui/media.hpp"
@@ -93,6 +97,8 @@ TEST_F(Merge, AFailedCheckShowsItsBoxAndChangesNothingElse) {
       {out_.string(), v, o, "请选择有效的音频文件。"},  // a folder is not a file
       {(dir() / "missing.m4a").string(), v, o, "请选择有效的音频文件。"},
       {a, "", o, "请选择有效的视频文件。"},
+      {a, "", "", "请选择有效的视频文件。"},  // the video is checked before the folder
+      {a, (dir() / "missing.mp4").string(), (dir() / "gone").string(), "请选择有效的视频文件。"},
       {a, o, o, "请选择有效的视频文件。"},
       {a, v, "", "请选择输出目录。"},
       {a, v, " \" ", "请选择输出目录。"},
@@ -285,6 +291,79 @@ TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
   EXPECT_EQ(boxes()[0].message, "box refused");
   EXPECT_EQ(app->status_var.get(), "错误。");
   EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+}
+
+// The address space the process holds now, in bytes.
+std::uintmax_t address_space_in_use() {
+  std::uintmax_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory runs out while the tool's endless output is gathered: the merge still ends in the "错误"
+// box with the button back, and the tool is not left running or unreaped.
+TEST_F(Merge, AMergeThatRunsOutOfMemoryEndsInTheErrorBoxAndReapsTheTool) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ignores the address-space limit";
+#endif
+  const fs::path pid_file = dir() / "tool.pid";
+  fake_tool("echo $$ > '" + pid_file.string() + "'\nexec cat /dev/zero\n");
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = address_space_in_use() + (512u << 20);
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+  tcl({app->merge_btn, "invoke"});
+  ::setrlimit(RLIMIT_AS, &old);
+
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].icon, "error");
+  EXPECT_EQ(boxes()[0].title, "错误");
+  EXPECT_EQ(boxes()[0].message, "内存不足，无法完成合并（std::bad_alloc）。");
+  EXPECT_EQ(boxes()[0].status, "正在合并...");
+  EXPECT_EQ(boxes()[0].button, "disabled");
+  EXPECT_EQ(app->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+  // Reaped: not even a zombie answers for the process number any more.
+  const pid_t tool = std::stoi(read_text(pid_file));
+  EXPECT_EQ(::kill(tool, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+// Each merge looks for the tool again: a tool put first on PATH between two merges is the one
+// the second merge runs.
+TEST_F(Merge, TheToolIsLookedUpAfreshOnEveryMerge) {
+  fake_tool("printf x > \"${14}\"\n");
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  const fs::path other = dir() / "other bin";
+  fs::create_directories(other);
+  write_script(other / "ffmpeg", "echo the other tool >&2\nexit 1\n");
+  set_path(other.string() + ":" + std::getenv("PATH"));
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].title, "完成");
+  EXPECT_EQ(boxes()[1].title, "合并失败");
+  EXPECT_EQ(boxes()[1].message, "the other tool");
+}
+
+// A query of the output that fails (here the tool leaves the folder a loop of links) counts as
+// nothing there: the run failed, with the tool's report.
+TEST_F(Merge, AnOutputThatCannotBeQueriedCountsAsNothingThere) {
+  fake_tool(
+      "echo looped >&2\nrm -rf \"$(dirname \"${14}\")\"\n"
+      "ln -s \"$(dirname \"${14}\")\" \"$(dirname \"${14}\")\"\nexit 0\n");
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({app->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败");
+  EXPECT_EQ(boxes()[0].message, "looped");
+  EXPECT_EQ(app->status_var.get(), "失败。");
 }
 
 TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <new>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 namespace vantrel {
 namespace {
@@ -96,6 +98,56 @@ TEST(Descriptions, NameTheToolTheEncodingAndTheSystemsError) {
             "无法按 GBK 解码 ffmpeg 的输出：第 3 个字节无效。");
   EXPECT_EQ(describe_decode_failure({.encoding = "X-1", .offset = {}, .unsupported = eacces}),
             "不支持的系统编码 X-1：Permission denied (errno 13)");
+}
+
+// The judging of a finished run, with the output file's queries answered by the case.
+TEST(JudgeRun, ExitStatusThenSomethingThereThenASizeAboveZero) {
+  const SystemError eio{.scheme = "errno", .code = 5, .message = "Input/output error"};
+  struct Case {
+    const char* what;
+    int exit_code;
+    bool exists;
+    std::optional<std::uintmax_t> size;
+    MergeOutcome outcome;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"success", 0, true, 10, MergeOutcome::success, ""},
+      {"non-zero exit", 1, true, 10, MergeOutcome::tool_failed, "bad"},
+      {"a failed query counts as nothing there", 0, false, 10, MergeOutcome::tool_failed, "bad"},
+      {"empty output", 0, true, 0, MergeOutcome::tool_failed, "bad"},
+      {"a size query that fails", 0, true, std::nullopt, MergeOutcome::error,
+       "无法检查输出文件 /o/x.mp4：Input/output error (errno 5)"},
+  };
+  for (const Case& c : cases) {
+    RunResult run;
+    run.outcome = StartOutcome::started;
+    run.exit_code = c.exit_code;
+    run.err = " bad\n";
+    int looked_at = 0;
+    const OutputQueries queries{
+        .exists = [&](const std::string& p) { return ++looked_at, p == "/o/x.mp4" && c.exists; },
+        .size =
+            [&](const std::string&, SystemError& e) {
+              if (!c.size) e = eio;
+              return c.size;
+            }};
+    const MergeResult r = judge_run(run, "/b/ffmpeg", "/o/x.mp4", queries);
+    EXPECT_EQ(r.outcome, c.outcome) << c.what;
+    EXPECT_EQ(r.text, c.text) << c.what;
+    // With a non-zero exit status the output is not looked at.
+    if (c.exit_code != 0) {
+      EXPECT_EQ(looked_at, 0) << c.what;
+    }
+  }
+}
+
+TEST(Descriptions, AnUnexpectedFailureSaysWhatItWas) {
+  const std::bad_alloc no_memory;
+  const std::runtime_error refused("thread refused");
+  EXPECT_EQ(describe_exception(&no_memory), "内存不足，无法完成合并（std::bad_alloc）。");
+  EXPECT_EQ(describe_exception(&refused), "thread refused");
+  EXPECT_EQ(describe_exception(nullptr), "合并时发生未知错误。");
 }
 
 struct LookupCase {
