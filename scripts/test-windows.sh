@@ -71,12 +71,12 @@ VANTREL_TEST_FFMPEG_DIR=$(winepath -w "$ffmpeg_dir")
 VANTREL_TEST_MEDIA=$(winepath -w "$media")
 export VANTREL_LINUX_HELPER VANTREL_TEST_FFMPEG_DIR VANTREL_TEST_MEDIA
 echo "== Windows tests under Wine, default code page"
-ctest --test-dir "$out" -L wine --output-on-failure
+ctest --test-dir "$out" -L wine --output-on-failure --no-tests=error
 echo "== Windows tests under Wine, code page 936"
 LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
-  ctest --test-dir "$out" -L wine -R '^win[.]Windows' --output-on-failure
+  ctest --test-dir "$out" -L wine -R '^win[.]Windows' --output-on-failure --no-tests=error
 echo "== Windows window at 144 DPI (150 %) under Wine"
 set_dpi 144
-VANTREL_EXPECTED_DPI=144 ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]Scale' \
+VANTREL_EXPECTED_DPI=144 ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]Scale' --no-tests=error \
   --output-on-failure
 set_dpi 96

@@ -88,10 +88,18 @@ class FileActions {
   int init_error_;
 };
 
-std::vector<char*> make_argv(const std::vector<std::string>& args) {
+// The arguments as the system takes them: in the locale's encoding (see `native_text`).
+std::vector<std::string> native_args(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  out.reserve(args.size());
+  for (const std::string& a : args) out.push_back(native_text(a));
+  return out;
+}
+
+std::vector<char*> make_argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return argv;
 }
@@ -99,24 +107,25 @@ std::vector<char*> make_argv(const std::vector<std::string>& args) {
 // posix_spawnp searches PATH for a name without a slash; a name that was found as a file in the
 // working directory must be run as that file instead.
 int spawn(const RunOptions& options, posix_spawn_file_actions_t* fa, pid_t& pid) {
-  std::vector<char*> argv = make_argv(options.args);
-  const std::string& program = options.args.at(0);
+  std::vector<std::string> args = native_args(options.args);
+  std::vector<char*> argv = make_argv(args);
+  const std::string& program = args.at(0);
   if (options.search == SearchPath::yes)
     return ::posix_spawnp(&pid, program.c_str(), fa, nullptr, argv.data(), environ);
   const std::string path = program.find('/') == std::string::npos ? "./" + program : program;
   return ::posix_spawn(&pid, path.c_str(), fa, nullptr, argv.data(), environ);
 }
 
-bool names_a_file(const std::string& path) {
+bool names_a_file(const std::string& native_path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return ::stat(native_path.c_str(), &st) == 0;
 }
 
 // The system says ENOENT both when the program's file does not exist and when the file exists but
 // the interpreter its "#!" line names, or the loader it is built for, does not. Only the first is
 // "not found".
 StartOutcome classify_enoent(const RunOptions& options) {
-  const std::string& program = options.args.at(0);
+  const std::string program = native_text(options.args.at(0));
   if (options.search == SearchPath::no || has_separator(program, Os::posix)) {
     const std::string path = has_separator(program, Os::posix) ? program : "./" + program;
     return names_a_file(path) ? StartOutcome::loader_missing : StartOutcome::not_found;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,23 @@
 #include "platform/system_error.hpp"
 
 namespace vantrel {
+
+/// A UTF-8 path or argument as the system's own calls take it: on POSIX systems in the locale's
+/// encoding where that is not UTF-8 (unchanged where a character has no form in it); on Windows
+/// unchanged, since the wide calls convert.
+std::string native_text(std::string_view utf8);
+
+/// The reverse of `native_text`, for what the system gives (the program's path, PATH, the working
+/// directory, its messages): UTF-8, unchanged where the bytes are not valid in the encoding.
+std::string from_native_text(std::string_view bytes);
+
+/// A UTF-8 path as the standard library's file-system calls take it on this system.
+std::filesystem::path to_path(std::string_view utf8);
+
+/// Removes the temporary files that `write_file_replacing(path, ...)` made and a killed writer
+/// left beside `path`, when they were last written more than `age_seconds` ago: younger ones may
+/// belong to a copy of the program that is writing right now. Failures are ignored.
+void remove_stale_temporaries(std::string_view path, int age_seconds);
 
 /// The value of PATH (matched without regard to case on Windows), or "" when it is not set.
 std::string env_search_path();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path to_path(std::string_view utf8) {
-  return fs::path(std::string(utf8));
-}
-
 std::string codeset() {
   const char* name = ::nl_langinfo(CODESET);
   return name ? name : "";
@@ -35,7 +32,8 @@ bool is_utf8_name(const std::string& name) {
 
 class Iconv {
  public:
-  explicit Iconv(const std::string& from) : cd_(::iconv_open("UTF-8", from.c_str())) {}
+  explicit Iconv(const std::string& from, const std::string& to = "UTF-8")
+      : cd_(::iconv_open(to.c_str(), from.c_str())) {}
   ~Iconv() {
     if (ok()) ::iconv_close(cd_);
   }
@@ -48,24 +46,67 @@ class Iconv {
   iconv_t cd_;
 };
 
+// The locale's encoding where paths must be given in another one than UTF-8; "" where UTF-8
+// (or plain ASCII, for which UTF-8 stands in) is right.
+std::string legacy_codeset() {
+  const std::string name = codeset();
+  if (is_utf8_name(name) || locale_encoding_is_unset_or_ascii()) return "";
+  return name;
+}
+
+// The text in another encoding, strictly; nullopt where it has no form there.
+std::optional<std::string> recode(std::string_view text, const std::string& from,
+                                  const std::string& to) {
+  Iconv cd(from, to);
+  if (!cd.ok()) return std::nullopt;
+  std::string input(text), out;
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char buf[4096];
+  while (in_left > 0) {
+    char* o = buf;
+    std::size_t o_left = sizeof buf;
+    const std::size_t r = ::iconv(cd.get(), &in, &in_left, &o, &o_left);
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
+
+fs::path to_path(std::string_view utf8) {
+  return fs::path(native_text(utf8));
+}
+
+std::string native_text(std::string_view utf8) {
+  const std::string name = legacy_codeset();
+  if (name.empty()) return std::string(utf8);
+  return recode(utf8, "UTF-8", name).value_or(std::string(utf8));
+}
+
+std::string from_native_text(std::string_view bytes) {
+  const std::string name = legacy_codeset();
+  if (name.empty()) return std::string(bytes);
+  return recode(bytes, name, "UTF-8").value_or(std::string(bytes));
+}
 
 std::string env_search_path() {
   const char* value = std::getenv("PATH");
-  return value ? value : "";
+  return value ? from_native_text(value) : "";
 }
 
 std::string current_directory() {
   std::error_code ec;
   const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
+  return ec ? std::string() : from_native_text(p.string());
 }
 
 std::string program_folder(const char* argv0) {
-  return program_folder_from(argv0 ? argv0 : "", current_directory(), env_search_path(), Os::posix,
-                             [](const std::string& candidate) {
+  return program_folder_from(from_native_text(argv0 ? argv0 : ""), current_directory(),
+                             env_search_path(), Os::posix, [](const std::string& candidate) {
                                return is_regular_file(candidate) &&
-                                      ::access(candidate.c_str(), X_OK) == 0;
+                                      ::access(native_text(candidate).c_str(), X_OK) == 0;
                              });
 }
 
@@ -86,7 +127,7 @@ bool path_exists(std::string_view path) {
 
 std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error) {
   struct stat st {};
-  if (::stat(std::string(path).c_str(), &st) != 0) {
+  if (::stat(native_text(path).c_str(), &st) != 0) {
     error = errno_error(errno);
     return std::nullopt;
   }
@@ -94,7 +135,7 @@ std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& erro
 }
 
 std::optional<std::string> read_file(std::string_view path) {
-  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(native_text(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string content;
   char buf[16384];
@@ -114,7 +155,7 @@ std::optional<std::string> read_file(std::string_view path) {
 
 bool write_file_replacing(std::string_view path, std::string_view content) {
   static std::atomic<unsigned> counter{0};
-  const std::string target(path);
+  const std::string target = native_text(path);
   const std::string temp =
       target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -200,7 +241,9 @@ std::string local_timestamp() {
 SystemError errno_error(int code) {
   // The standard library's text for the number: strerror_r has two incompatible forms (GNU and
   // POSIX), and strerror is not safe to call from more than one thread.
-  return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
+  return {.scheme = "errno",
+          .code = code,
+          .message = from_native_text(std::generic_category().message(code))};
 }
 
 }  // namespace vantrel

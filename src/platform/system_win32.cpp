@@ -17,13 +17,17 @@
 namespace vantrel {
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path to_path(std::string_view utf8) {
   return fs::path(widen(utf8));
 }
 
-}  // namespace
+std::string native_text(std::string_view utf8) {
+  return std::string(utf8);
+}
+
+std::string from_native_text(std::string_view bytes) {
+  return std::string(bytes);
+}
 
 std::string env_search_path() {
   // The variable's name is matched without regard to case by the system itself.

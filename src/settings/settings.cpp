@@ -74,7 +74,11 @@ Json with_outdir(const Json& settings, std::string_view folder) {
 
 bool write_settings_file(std::string_view path, const Json& settings, Os os) {
   try {
-    return write_file_replacing(path, settings_text(settings, os));
+    if (!write_file_replacing(path, settings_text(settings, os))) return false;
+    // A save that was killed part way left its temporary file behind; one older than a minute
+    // belongs to no save still running, whichever copy of the program made it.
+    remove_stale_temporaries(path, 60);
+    return true;
   } catch (const std::exception&) {
     return false;  // a string that is not valid UTF-8 has no written form
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <fstream>
 #include <regex>
 
@@ -364,6 +365,51 @@ TEST_F(Merge, AnOutputThatCannotBeQueriedCountsAsNothingThere) {
   EXPECT_EQ(boxes()[0].title, "合并失败");
   EXPECT_EQ(boxes()[0].message, "looped");
   EXPECT_EQ(app->status_var.get(), "失败。");
+}
+
+// Under a locale whose encoding is not UTF-8 (zh_CN.GBK, met on older Chinese systems) the
+// toolkit still gives names in UTF-8, while the file system holds them in GBK: the checks, the
+// tool, the output query and a dropped folder all see the names as they are on disk.
+TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
+  // An ASCII base folder, so that only the names below are in GBK on disk.
+  const fs::path base = fs::temp_directory_path() / ("vantrel_gbk_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "locales");
+  const RunResult made = run_captured(
+      {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (base / "locales" / "zh_CN.GBK").string()},
+       .search = SearchPath::yes});
+  ASSERT_EQ(made.outcome, StartOutcome::started) << describe(made.error);
+  // "中文 目录", "音频.m4a", "视频.mp4" and "输出" as GBK bytes.
+  const fs::path folder = base / "\xd6\xd0\xce\xc4 \xc4\xbf\xc2\xbc";
+  const fs::path out = folder / "\xca\xe4\xb3\xf6";
+  fs::create_directories(out);
+  fs::copy_file(media().audio, folder / "\xd2\xf4\xc6\xb5.m4a");
+  fs::copy_file(media().video, folder / "\xca\xd3\xc6\xb5.mp4");
+  const std::string folder_utf8 = (base / "中文 目录").string();
+  fs::create_directories(base / "program");
+
+  ::setenv("LOCPATH", (base / "locales").c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GBK"), nullptr);
+  make_app(base / "program");
+  fill(folder_utf8 + "/音频.m4a", folder_utf8 + "/视频.mp4", folder_utf8 + "/输出");
+  tcl({app->merge_btn, "invoke"});
+  tcl({"::vantrel::drop", app->outdir_entry, tcl({"list", folder_utf8})});
+  const std::string outdir_after_drop = app->outdir_var.get();
+  const std::string config = read_text(app->config_path);
+  std::setlocale(LC_ALL, "");
+  ::unsetenv("LOCPATH");
+
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
+  EXPECT_EQ(boxes()[0].message.rfind("合并成功：\n" + folder_utf8 + "/输出/", 0), 0u);
+  std::vector<fs::path> outputs;
+  for (const auto& entry : fs::directory_iterator(out)) outputs.push_back(entry.path());
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(stream_hashes(outputs[0]).at("a"), stream_hashes(media().audio).at("a"));
+  EXPECT_EQ(stream_hashes(outputs[0]).at("v"), stream_hashes(media().video).at("v"));
+  EXPECT_EQ(outdir_after_drop, folder_utf8);
+  EXPECT_EQ(initial_outdir(parse_settings(config)), folder_utf8);  // the settings stay UTF-8
+  fs::remove_all(base);
 }
 
 TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {

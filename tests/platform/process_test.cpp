@@ -35,7 +35,8 @@ TEST(RunCaptured, DrainsBothPipesTogetherAndReportsTheExitStatus) {
 }
 
 TEST(RunCaptured, TellsNotFoundFromOtherStartFailures) {
-  const fs::path dir = fs::temp_directory_path() / "vantrel_process_test";
+  const fs::path dir =
+      fs::temp_directory_path() / ("vantrel_process_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path plain = dir / "not_a_program";
   std::ofstream(plain) << "data\n";
@@ -103,7 +104,8 @@ TEST(RunCaptured, AProgramWhoseInterpreterIsMissingIsNotReportedAsNotFound) {
 }
 
 TEST(RunCaptured, ABareNameThatWasFoundAsAFileRunsThatFile) {
-  const fs::path dir = fs::temp_directory_path() / "vantrel_bare_name_test";
+  const fs::path dir =
+      fs::temp_directory_path() / ("vantrel_bare_name_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::copy_file(TEST_CHILD, dir / "tool", fs::copy_options::overwrite_existing);
   const fs::path old = fs::current_path();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/system.hpp"
 #include "settings/settings.hpp"
 
 extern char** environ;
@@ -55,6 +56,35 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
   // writes that completed (the new one). Otherwise the test showed nothing.
   EXPECT_GT(saw_old, 0);
   EXPECT_GT(saw_new, 0);
+  fs::remove_all(dir);
+}
+
+// What killed saves leave behind is cleared by the next save that succeeds, once it is older than
+// a minute; younger ones, which a running copy may still be writing, and other files stay.
+TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
+  const fs::path dir = fs::temp_directory_path() / ("vantrel_litter_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path config = dir / "vantrel_gui_config.json";
+  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const std::string old_names[] = {"vantrel_gui_config.json.tmp-123-0",
+                                   "vantrel_gui_config.json.tmp-99999-7"};
+  const std::string kept_names[] = {"vantrel_gui_config.json.tmp-456-1", "other.json.tmp-1-1",
+                                    "vantrel_gui_config.json.bak"};
+  for (const std::string& n : old_names) {
+    std::ofstream(dir / n) << "{";
+    fs::last_write_time(dir / n, two_minutes_ago);
+  }
+  for (const std::string& n : kept_names) std::ofstream(dir / n) << "{";
+  fs::last_write_time(dir / "other.json.tmp-1-1", two_minutes_ago);
+  fs::create_directories(dir / "vantrel_gui_config.json.tmp-dir");
+  fs::last_write_time(dir / "vantrel_gui_config.json.tmp-dir", two_minutes_ago);
+
+  ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/a"), Os::posix));
+  for (const std::string& n : old_names) EXPECT_FALSE(fs::exists(dir / n)) << n;
+  for (const std::string& n : kept_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  EXPECT_TRUE(fs::is_directory(dir / "vantrel_gui_config.json.tmp-dir"));
+  EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/a");
   fs::remove_all(dir);
 }
 

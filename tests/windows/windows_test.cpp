@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "app/window_scale.hpp"
+#include "input/drop_list.hpp"
 #include "merge/merge.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
@@ -45,6 +46,32 @@ class Windows : public ::testing::Test {
   }
   fs::path dir_;
 };
+
+// Paths as the system gives them reach the drop routing unchanged: the list form the window makes
+// of a drop reads back as exactly those paths, network paths and long-path forms included.
+TEST_F(Windows, TheSystemsPathsSurviveTheDropListForm) {
+  const std::wstring names[] = {L"Don't.m4a",  L"x{y}.mp4",      L"a'b {c}.mp4",
+                                L"音频 😀.m4a", L"$x #1;[2].m4a", L"}{.mp4"};
+  for (const std::wstring& n : names) std::ofstream(dir_ / n) << "x";
+  std::vector<std::string> paths;
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW((dir_ / L"*").wstring().c_str(), &found);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    wchar_t full[MAX_PATH];
+    ASSERT_GT(::GetFullPathNameW((dir_ / name).wstring().c_str(), MAX_PATH, full, nullptr), 0u);
+    paths.push_back(utf8(fs::path(full)));
+  } while (::FindNextFileW(h, &found));
+  ::FindClose(h);
+  ASSERT_EQ(paths.size(), std::size(names));
+  paths.insert(paths.end(), {"\\\\server\\share\\a.m4a", "\\\\server\\share\\dir\\",
+                             "\\\\?\\C:\\long\\x.mp4", "C:\\", "D:"});
+  EXPECT_EQ(App::parse_dnd_list(tcl_list_form(paths)), paths);
+  for (const std::string& p : paths)
+    EXPECT_EQ(App::parse_dnd_list(tcl_list_form({p})), std::vector{p});
+}
 
 TEST_F(Windows, TheQuotedWideCommandLineReachesTheChildsArgvIntact) {
   const std::vector<std::string> args = {utf8(child()),
