@@ -8,8 +8,8 @@
 #   build-ffmpeg-windows.sh DIR   leaves in DIR: ffmpeg.exe, COPYING.LGPLv2.1, VERSION,
 #                                 configure-line.txt and sources/ (Debian's files as downloaded)
 #
-# The result is cached outside the checkout, keyed by the source package, the configure line,
-# the compiler and this script, so a second build on the same machine takes seconds.
+# The result is cached outside the checkout, keyed by the source package, the configure line and
+# the compiler, so a second build on the same machine takes seconds.
 set -euo pipefail
 dest=${1:?usage: build-ffmpeg-windows.sh DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,7 +44,6 @@ key=$( {
   sha256sum "${files[@]}" | cut -d' ' -f1
   printf '%s\n' "${configure_line[@]}"
   $cc --version | head -1
-  sha256sum "$0" | cut -d' ' -f1
 } | sha256sum | cut -c1-16)
 built=$cache/ffmpeg-windows/$upstream-$key
 if [ ! -f "$built/.built" ]; then

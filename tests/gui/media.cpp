@@ -65,6 +65,21 @@ const Media& media() {
   return m.media;
 }
 
+const fs::path& download_media() {
+  static const MadeMedia m{[] {
+    Media made;
+    made.dir = fs::temp_directory_path() / ("vantrel downloads 下载 " + std::to_string(::getpid()));
+    // The script runs the FFmpeg that PATH named when the tests started.
+    ::setenv("FFMPEG", real_ffmpeg().c_str(), 1);
+    const RunResult r = run_captured(
+        {.args = {"bash", MAKE_MEDIA_SH, made.dir.string()}, .search = SearchPath::yes});
+    EXPECT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return made;
+  }()};
+  return m.media.dir;
+}
+
 std::map<std::string, std::string> stream_hashes(const fs::path& file) {
   const RunResult r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error",
                                              "-i", fs::absolute(file).string(), "-map", "0", "-c",

@@ -14,6 +14,10 @@ struct Media {
 /// The media, made at the first call.
 const Media& media();
 
+/// The folder of the download-like media (see tests/support/make_media.sh), made at the first
+/// call by the real FFmpeg program.
+const std::filesystem::path& download_media();
+
 /// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
 std::map<std::string, std::string> stream_hashes(const std::filesystem::path& file);
 

@@ -13,6 +13,7 @@
 #include "gui/window_fixture.hpp"
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
+#include "support/download_pairs.hpp"
 
 namespace vantrel::testing {
 namespace {
@@ -410,6 +411,34 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
   EXPECT_EQ(outdir_after_drop, folder_utf8);
   EXPECT_EQ(initial_outdir(parse_settings(config)), folder_utf8);  // the settings stay UTF-8
   fs::remove_all(base);
+}
+
+// Pairs as users download them: each merges packet-exact, or is refused with the tool's own
+// report.
+TEST_F(Merge, DownloadLikePairsMergePacketExactOrAreRefusedWithTheToolsReport) {
+  make_app();
+  for (const DownloadPair& pair : download_pairs) {
+    tcl({"set", "::test::boxes", ""});
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const fs::path audio = download_media() / pair.audio, video = download_media() / pair.video;
+    fill(audio.string(), video.string(), out_.string());
+    tcl({app->merge_btn, "invoke"});
+    ASSERT_EQ(boxes().size(), 1u) << pair.what;
+    const Box shown = boxes()[0];
+    if (pair.refusal) {
+      EXPECT_EQ(shown.title, "合并失败") << pair.what;
+      EXPECT_NE(shown.message.find(pair.refusal), std::string::npos) << shown.message;
+      EXPECT_EQ(app->status_var.get(), "失败。") << pair.what;
+      continue;
+    }
+    ASSERT_EQ(shown.title, "完成") << pair.what << ": " << shown.message;
+    const fs::path output = shown.message.substr(std::string("合并成功：\n").size());
+    const auto merged = stream_hashes(output);
+    ASSERT_EQ(merged.size(), 2u) << pair.what;
+    EXPECT_EQ(merged.at("a"), stream_hashes(audio).at("a")) << pair.what;
+    EXPECT_EQ(merged.at("v"), stream_hashes(video).at("v")) << pair.what;
+  }
 }
 
 TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {

@@ -1,0 +1,26 @@
+// Audio and video files as users download them (made by tests/support/make_media.sh), and what
+// Debian's FFmpeg does with each pair when it copies both streams into an MP4 file.
+#pragma once
+
+namespace vantrel::testing {
+
+struct DownloadPair {
+  const char* what;
+  const char* audio;  // file names in the media folder
+  const char* video;
+  /// Part of the tool's report when it refuses the pair; null when the merge succeeds.
+  const char* refusal;
+};
+
+inline constexpr DownloadPair download_pairs[] = {
+    {"VP9 and Opus in WebM", "opus.webm", "vp9.webm", nullptr},
+    {"fragmented MP4", "frag.m4a", "frag.mp4", nullptr},
+    {"AV1 in MP4", "audio.m4a", "av1.mp4", nullptr},
+    {"H.265 in Matroska with AC-3", "audio.ac3", "hevc.mkv", nullptr},
+    {"MP3", "audio.mp3", "video.mp4", nullptr},
+    {"Vorbis in Ogg", "vorbis.ogg", "video.mp4", nullptr},
+    {"FLAC", "audio.flac", "video.mp4", "flac in MP4 support is experimental"},
+    {"WAV", "audio.wav", "video.mp4", "pcm_s16le"},
+};
+
+}  // namespace vantrel::testing
