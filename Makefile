@@ -27,7 +27,7 @@ test: build
 
 # The program in PREFIX/lib/vantrel, with its desktop entry, icons and AppStream file.
 install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # Removes exactly what `make install PREFIX=...` put there.
 uninstall:

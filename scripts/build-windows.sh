@@ -5,6 +5,7 @@
 #   $out/dist/vantrel                              the portable folder, ffmpeg.exe included
 #   $out/vantrel-VERSION-windows-x64.zip           that folder as one zip
 #   $out/vantrel-VERSION-ffmpeg-source.tar.xz      FFmpeg's corresponding source, as the LGPL asks
+#   $out/vantrel-VERSION-windows-x64-setup.exe     the per-user installer of the same folder
 set -euo pipefail
 out=${1:-build-win}
 tests=${2:-ON}
@@ -73,7 +74,6 @@ if [ ! -f "$prefix/.built" ]; then
   cp "$tk_dir/license.terms" "$prefix/notices/Tk-license.terms"
   cp "$tcl_dir/compat/zlib/README" "$prefix/notices/zlib-README.txt"
   sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl_dir/compat/zlib/zlib.h" >"$prefix/notices/zlib-version"
-  basename "$tcl_dir" | sed 's/^tcl//' >"$prefix/notices/tcltk-version"
   rm -rf "$src"
   touch "$prefix/.built"
 fi
@@ -102,8 +102,10 @@ rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images" "$dist/lib/tcl8.6/tzdata
   "$dist/lib/tcl8.6/msgs"
 
 # The licences of what the release carries, and a notice naming each component.
-ffmpeg_version=$(cat "$out/ffmpeg/VERSION")
-tcltk_version=$(cat "$prefix/notices/tcltk-version")
+ffmpeg_package=$(cat "$out/ffmpeg/VERSION")
+ffmpeg_version=${ffmpeg_package#*:}
+ffmpeg_version=${ffmpeg_version%%-*}
+tcltk_version=$(basename "$tcl_tar" | sed 's/^tcl8.6_\([0-9.]*\).*/\1/')
 zlib_version=$(cat "$prefix/notices/zlib-version")
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo unknown)
 mingw_version=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)
@@ -118,7 +120,7 @@ The licence texts are in the folder licenses\\.
 
 FFmpeg $ffmpeg_version (ffmpeg.exe)
   Licence: GNU Lesser General Public License, version 2.1 or later (licenses\\FFmpeg-LGPL-2.1.txt).
-  Built from Debian's source package ffmpeg $ffmpeg_version, without GPL or non-free parts and
+  Built from Debian's source package ffmpeg $ffmpeg_package, without GPL or non-free parts and
   without external libraries. The corresponding source, the configure line and the script that
   built it are published beside this release as vantrel-$version-ffmpeg-source.tar.xz.
 
@@ -153,7 +155,7 @@ cp "$out/ffmpeg/sources/"* "$out/ffmpeg/configure-line.txt" "$out/ffmpeg/build-f
 cat >"$source_dir/README.txt" <<SOURCE
 The corresponding source of ffmpeg.exe in Vantrel $version for Windows.
 
-  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian's source package $ffmpeg_version,
+  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian's source package $ffmpeg_package,
                                                        exactly as apt downloaded it
   configure-line.txt                                   the options given to FFmpeg's configure
   build-ffmpeg-windows.sh                              the script that built ffmpeg.exe from them
@@ -169,3 +171,6 @@ rm -f "$tarball"
 tar -C "$out/source" -cJf "$tarball" "vantrel-$version-ffmpeg-source"
 echo "release: $zip"
 echo "FFmpeg source: $tarball"
+
+# The per-user installer of the same folder.
+bash "$here/build-installer.sh" "$out" "$dist" "$out/icons/vantrel.ico"

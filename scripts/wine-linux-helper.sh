@@ -4,6 +4,8 @@
 # NAME.request into FOLDER and waits for NAME.answer, handling its window's events meanwhile.
 #   drag X Y          then one Linux path a line: drag those files to the screen point X Y
 #   hash              then one Linux path: the per-stream packet checksums of that file
+#   merge             then the audio and the video path: Debian's FFmpeg merges them as the
+#                     program would; answers "exit N size S", then the tool's standard error
 #   wine-linux-helper.sh FOLDER
 set -uo pipefail
 folder=$1
@@ -35,6 +37,17 @@ drag() {
   echo dragged
 }
 
+merge() {
+  local work code
+  work=$(mktemp -d)
+  ffmpeg -hide_banner -loglevel error -y -nostdin -i "$1" -i "$2" -acodec copy -vcodec copy \
+    "$work/out.mp4" 2>"$work/err"
+  code=$?
+  echo "exit $code size $(stat -c %s "$work/out.mp4" 2>/dev/null || echo 0)"
+  cat "$work/err"
+  rm -rf "$work"
+}
+
 while :; do
   for request in "$folder"/*.request; do
     [ -e "$request" ] || continue
@@ -46,6 +59,7 @@ while :; do
       drag) drag "$x" "$y" "${lines[@]:1}" ;;
       hash) ffmpeg -hide_banner -loglevel error -i "${lines[1]}" -map 0 -c copy -f streamhash \
               -hash md5 - ;;
+      merge) merge "${lines[1]}" "${lines[2]}" ;;
       *) echo "unknown request: $verb" ;;
     esac >"$name.answer.part" 2>&1
     mv "$name.answer.part" "$name.answer"

@@ -1,31 +1,98 @@
-# Lists the release zip and checks it: the portable folder, whole, under one folder "vantrel/",
-# with the program, the toolkit and its script libraries, and without ffmpeg.exe.
-#   cmake -DZIP=vantrel-VERSION-windows-x64.zip -P check_zip.cmake
-if(NOT EXISTS "${ZIP}")
-  message(FATAL_ERROR "no release zip at ${ZIP}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${ZIP}" OUTPUT_VARIABLE listing
-                RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "cannot list ${ZIP}")
-endif()
-string(REPLACE "\n" ";" entries "${listing}")
-list(FILTER entries EXCLUDE REGEX "^$")
-list(LENGTH entries count)
-message(STATUS "${ZIP}: ${count} entries")
-foreach(needed vantrel/vantrel_gui.exe vantrel/tcl86.dll vantrel/tk86.dll vantrel/zlib1.dll
-               vantrel/README.txt vantrel/lib/tcl8.6/init.tcl vantrel/lib/tk8.6/tk.tcl
-               vantrel/lib/tk8.6/ttk/vistaTheme.tcl)
-  list(FIND entries "${needed}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${needed} is missing from ${ZIP}")
+# Lists the release and checks it: the zip holds the portable folder, whole, under one folder
+# "vantrel/", with the program, the toolkit, its script libraries without Tcl's clock data, the
+# bundled ffmpeg.exe and the licences; the FFmpeg source archive holds Debian's source files, the
+# configure line and the script that built ffmpeg.exe.
+#   cmake -DZIP=vantrel-VERSION-windows-x64.zip -DSOURCE=vantrel-VERSION-ffmpeg-source.tar.xz
+#         -P check_zip.cmake
+foreach(file ZIP SOURCE)
+  if(NOT EXISTS "${${file}}")
+    message(FATAL_ERROR "no release file at ${${file}}")
   endif()
 endforeach()
+function(list_archive archive out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${archive}" OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot list ${archive}")
+  endif()
+  string(REPLACE "\n" ";" entries "${listing}")
+  list(FILTER entries EXCLUDE REGEX "^$")
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+function(require entries archive)
+  foreach(needed IN LISTS ARGN)
+    list(FIND entries "${needed}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${needed} is missing from ${archive}")
+    endif()
+  endforeach()
+endfunction()
+
+list_archive("${ZIP}" entries)
+list(LENGTH entries count)
+file(SIZE "${ZIP}" size)
+message(STATUS "${ZIP}: ${count} entries, ${size} bytes")
+require("${entries}" "${ZIP}" vantrel/vantrel_gui.exe vantrel/ffmpeg.exe vantrel/tcl86.dll
+  vantrel/tk86.dll vantrel/zlib1.dll vantrel/README.txt vantrel/THIRD-PARTY-NOTICES.txt
+  vantrel/licenses/FFmpeg-LGPL-2.1.txt vantrel/licenses/Tcl-license.terms
+  vantrel/licenses/Tk-license.terms vantrel/licenses/nlohmann-json-MIT.txt
+  vantrel/licenses/zlib.txt vantrel/lib/tcl8.6/init.tcl vantrel/lib/tcl8.6/encoding/cp936.enc
+  vantrel/lib/tk8.6/tk.tcl vantrel/lib/tk8.6/ttk/vistaTheme.tcl)
 foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "^vantrel/")
     message(FATAL_ERROR "${entry} lies outside the folder vantrel/")
   endif()
-  if(entry MATCHES "(^|/)ffmpeg[^/]*$" OR entry MATCHES "/demos/")
+  if(entry MATCHES "/demos/" OR entry MATCHES "^vantrel/lib/tcl8.6/(tzdata|msgs)/"
+     OR entry MATCHES "(^|/)(ffprobe|ffplay)[^/]*$" OR entry MATCHES "GPL(v2|v3|-2|-3)[^/]*$")
     message(FATAL_ERROR "${entry} does not belong in the release")
   endif()
 endforeach()
+
+list_archive("${SOURCE}" sources)
+string(REGEX REPLACE "^([^/]+)/.*" "\\1" top "${sources}")
+list(GET sources 0 first)
+string(REGEX REPLACE "/.*" "" top "${first}")
+set(dsc "")
+set(orig "")
+set(debian "")
+foreach(entry IN LISTS sources)
+  if(entry MATCHES "/ffmpeg_[^/]*\\.dsc$")
+    set(dsc "${entry}")
+  elseif(entry MATCHES "/ffmpeg_[^/]*\\.orig\\.tar\\.xz$")
+    set(orig "${entry}")
+  elseif(entry MATCHES "/ffmpeg_[^/]*\\.debian\\.tar\\.xz$")
+    set(debian "${entry}")
+  endif()
+endforeach()
+if(dsc STREQUAL "" OR orig STREQUAL "" OR debian STREQUAL "")
+  message(FATAL_ERROR "${SOURCE} lacks Debian's source files: ${sources}")
+endif()
+require("${sources}" "${SOURCE}" ${top}/configure-line.txt ${top}/build-ffmpeg-windows.sh
+  ${top}/README.txt)
+message(STATUS "${SOURCE}: ${sources}")
+
+# The files are Debian's as downloaded: each matches the checksum the signed .dsc gives for it.
+set(unpack "${CMAKE_CURRENT_BINARY_DIR}/check-source")
+file(REMOVE_RECURSE "${unpack}")
+file(MAKE_DIRECTORY "${unpack}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${SOURCE}" WORKING_DIRECTORY "${unpack}")
+file(STRINGS "${unpack}/${dsc}" lines)
+set(in_sums OFF)
+set(checked 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^Checksums-Sha256:")
+    set(in_sums ON)
+  elseif(NOT line MATCHES "^ ")
+    set(in_sums OFF)
+  elseif(in_sums AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
+    file(SHA256 "${unpack}/${top}/${CMAKE_MATCH_2}" actual)
+    if(NOT actual STREQUAL CMAKE_MATCH_1)
+      message(FATAL_ERROR "${CMAKE_MATCH_2} is not the file Debian's .dsc names")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endif()
+endforeach()
+if(checked LESS 2)
+  message(FATAL_ERROR "the .dsc names no source files")
+endif()
+file(REMOVE_RECURSE "${unpack}")

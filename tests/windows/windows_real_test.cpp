@@ -14,8 +14,11 @@
 #include <thread>
 
 #include "app/app.hpp"
+#include "merge/merge.hpp"
+#include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
+#include "support/download_pairs.hpp"
 #include "support/stream_hashes.hpp"
 #include "support/windows_paths.hpp"
 #include "tk/tk.hpp"
@@ -190,17 +193,37 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   EXPECT_TRUE(boxes().empty());
 }
 
+// The release as a user unpacks it (scripts/test-windows.sh unpacks the zip into a folder whose
+// path holds Chinese and spaces): the window's script libraries come from its lib folder, the
+// program folder is the release's, and PATH holds no FFmpeg, so every merge runs the ffmpeg.exe
+// that the release carries, found beside the program.
 class WindowsFfmpeg : public WindowsReal {
  protected:
   void SetUp() override {
     WindowsReal::SetUp();
     if (HasFatalFailure()) return;
-    const std::string tools = env(L"VANTREL_TEST_FFMPEG_DIR");
+    const std::string release = env(L"VANTREL_RELEASE_DIR");
     const std::string media = env(L"VANTREL_TEST_MEDIA");
-    ASSERT_FALSE(tools.empty() || media.empty()) << "run through scripts/test-windows.sh";
+    ASSERT_FALSE(release.empty() || media.empty()) << "run through scripts/test-windows.sh";
+    release_ = wide_path(release);
     media_ = wide_path(media);
     had_path_ = ::GetEnvironmentVariableW(L"PATH", old_path_, 32767) > 0;
-    ::SetEnvironmentVariableW(L"PATH", wide_path(tools).wstring().c_str());
+    wchar_t system[MAX_PATH];
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    ::SetEnvironmentVariableW(L"PATH", system);
+    app_.reset();
+    interp_.reset();
+    std::string error;
+    interp_ = tk::Interp::create(error, {.library_folder = utf8(release_ / "lib"), .app_name = ""});
+    ASSERT_TRUE(interp_) << error;
+    ASSERT_TRUE(interp_
+                    ->eval("proc tk_messageBox {args} {"
+                           "  lappend ::boxes [list [dict get $args -title]"
+                           " [dict get $args -message]]; return ok }")
+                    .ok);
+    DnD_AVAILABLE = load_dnd(*interp_);
+    choose_theme(*interp_);
+    app_ = std::make_unique<App>(*interp_, utf8(release_));
     inputs_ = dir_ / L"媒体 文件夹";
     out_ = dir_ / L"输出 目录";
     fs::create_directories(inputs_);
@@ -211,7 +234,7 @@ class WindowsFfmpeg : public WindowsReal {
     WindowsReal::TearDown();
   }
   fs::path input(const wchar_t* name, const char* from) {
-    fs::copy_file(media_ / from, inputs_ / name);
+    fs::copy_file(media_ / from, inputs_ / name, fs::copy_options::overwrite_existing);
     return inputs_ / name;
   }
   void merge(const fs::path& audio, const fs::path& video) {
@@ -220,39 +243,114 @@ class WindowsFfmpeg : public WindowsReal {
     app_->outdir_var.set(utf8(out_));
     interp_->check({app_->merge_btn, "invoke"});
   }
-  fs::path media_, inputs_, out_;
+  /// The output of a merge whose box said it succeeded, its streams checked against the inputs'.
+  void expect_packet_exact(const Box& shown, const fs::path& audio, const fs::path& video) {
+    ASSERT_EQ(shown.title, "完成") << shown.message;
+    const std::string output = shown.message.substr(std::string("合并成功：\n").size());
+    EXPECT_EQ(output.rfind(utf8(out_) + "\\", 0), 0u) << output;
+    const auto merged = stream_hashes(wide_path(output));
+    const auto in_audio = stream_hashes(audio);
+    const auto in_video = stream_hashes(video);
+    ASSERT_EQ(merged.size(), 2u);
+    ASSERT_EQ(in_audio.count("a"), 1u);
+    ASSERT_EQ(in_video.count("v"), 1u);
+    EXPECT_EQ(merged.at("a"), in_audio.at("a"));
+    EXPECT_EQ(merged.at("v"), in_video.at("v"));
+  }
+  fs::path release_, media_, inputs_, out_;
   wchar_t old_path_[32767];
   bool had_path_ = false;
 };
 
-TEST_F(WindowsFfmpeg, AMergeThroughTheWindowCopiesBothStreamsBitExact) {
+// The unpacked program itself starts from its folder, with the DLLs and the trimmed script
+// libraries it carries, and shows its window.
+TEST_F(WindowsFfmpeg, TheUnpackedProgramStartsWithItsWindow) {
+  const DetachResult started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
+  ASSERT_TRUE(started.started()) << describe(started.error);
+  HWND window = nullptr;
+  for (int i = 0; i < 1000 && !window; ++i) {
+    window = ::FindWindowW(nullptr, L"Vantrel - 音视频合并");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(window, nullptr) << "no window appeared";
+  EXPECT_TRUE(::IsWindowVisible(window));
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 500 && ::IsWindow(window); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
+  EXPECT_EQ(which_ffmpeg(utf8(release_)), utf8(release_ / "ffmpeg.exe"));
+  const RunResult licence =
+      run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-hide_banner", "-L"}});
+  ASSERT_EQ(licence.outcome, StartOutcome::started);
+  EXPECT_NE(licence.out.find("GNU Lesser General Public"), std::string::npos) << licence.out;
+  EXPECT_EQ(licence.out.find("GNU General Public License as published"), std::string::npos);
+  const RunResult version = run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-version"}});
+  EXPECT_NE(version.out.find("--disable-autodetect"), std::string::npos) << version.out;
+  EXPECT_EQ(version.out.find("--enable-gpl"), std::string::npos) << version.out;
+  EXPECT_EQ(version.out.find("--enable-nonfree"), std::string::npos) << version.out;
+}
+
+// The same pairs as the Linux tests: each verdict of the bundled tool agrees with Debian's FFmpeg
+// on the same files, and every success is packet-exact.
+TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
+  for (const testing::DownloadPair& pair : testing::download_pairs) {
+    interp_->set_var("::boxes", "");
+    const fs::path audio = media_ / pair.audio, video = media_ / pair.video;
+    const std::string debian =
+        ask_linux_side({"merge", unix_path(audio), unix_path(video)}, nullptr);
+    const bool debian_merged =
+        debian.rfind("exit 0 size ", 0) == 0 && debian.find("size 0\n") == std::string::npos;
+    merge(audio, video);
+    ASSERT_EQ(boxes().size(), 1u) << pair.what;
+    const Box shown = boxes()[0];
+    EXPECT_EQ(debian_merged, pair.refusal == nullptr) << pair.what << ": " << debian;
+    if (!debian_merged) {
+      EXPECT_EQ(shown.title, "合并失败") << pair.what << ": " << shown.message;
+      EXPECT_NE(shown.message.find(pair.refusal), std::string::npos) << shown.message;
+      EXPECT_NE(debian.find(pair.refusal), std::string::npos) << debian;
+      continue;
+    }
+    SCOPED_TRACE(pair.what);
+    expect_packet_exact(shown, audio, video);
+  }
+}
+
+// Files dragged from another program and merged with the button, as a user does it.
+TEST_F(WindowsFfmpeg, ADroppedPairMergesBitExact) {
+  interp_->check({"wm", "geometry", ".", "700x300+300+40"});
+  for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
+    interp_->call({"update"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(app_->status_var.get(), "就绪。（已启用拖放）");
+  const fs::path audio = input(L"音频 轨道 (1).m4a", "audio.m4a");
+  const fs::path video = input(L"视频 片段's.mp4", "video.mp4");
+  const int x = std::stoi(interp_->check({"winfo", "rootx", "."})) + 350;
+  const int y = std::stoi(interp_->check({"winfo", "rooty", "."})) + 285;
+  EXPECT_EQ(ask_linux_side({"drag " + std::to_string(x) + " " + std::to_string(y), unix_path(video),
+                            unix_path(audio)},
+                           interp_.get()),
+            "dragged\n");
+  ASSERT_EQ(app_->audio_var.get(), utf8(audio));
+  ASSERT_EQ(app_->video_var.get(), utf8(video));
+  app_->outdir_var.set(utf8(out_));
+  interp_->check({app_->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  expect_packet_exact(boxes()[0], audio, video);
+}
+
+TEST_F(WindowsFfmpeg, ATypedPairMergesBitExact) {
   const fs::path audio = input(L"音频 轨道.m4a", "audio.m4a");
   const fs::path video = input(L"视频 片段 1.mp4", "video.mp4");
   merge(audio, video);
-  const std::vector<Box> shown = boxes();
-  ASSERT_EQ(shown.size(), 1u);
-  ASSERT_EQ(shown[0].title, "完成") << shown[0].message;
-  const std::string output = shown[0].message.substr(std::string("合并成功：\n").size());
-  EXPECT_EQ(output.rfind(utf8(out_) + "\\", 0), 0u) << output;
-  EXPECT_EQ(app_->status_var.get(), "成功：" + output);
-  EXPECT_EQ(app_->audio_var.get(), "");
-
-  const auto merged = stream_hashes(wide_path(output));
-  const auto in_audio = stream_hashes(audio);
-  const auto in_video = stream_hashes(video);
-  ASSERT_EQ(merged.size(), 2u);
-  ASSERT_EQ(in_audio.count("a"), 1u);
-  ASSERT_EQ(in_video.count("v"), 1u);
-  EXPECT_EQ(merged.at("a"), in_audio.at("a"));
-  EXPECT_EQ(merged.at("v"), in_video.at("v"));
-}
-
-TEST_F(WindowsFfmpeg, AWavIsRefusedWithTheToolsOwnReport) {
-  merge(input(L"声音.wav", "audio.wav"), input(L"视频.mp4", "video.mp4"));
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].title, "合并失败");
-  EXPECT_NE(boxes()[0].message.find("pcm_s16le"), std::string::npos) << boxes()[0].message;
-  EXPECT_EQ(app_->status_var.get(), "失败。");
+  expect_packet_exact(boxes()[0], audio, video);
+  EXPECT_EQ(app_->status_var.get(),
+            "成功：" + boxes()[0].message.substr(std::string("合并成功：\n").size()));
+  EXPECT_EQ(app_->audio_var.get(), "");
 }
 
 // FFmpeg writes its messages, file names included, in UTF-8 whatever the code page; the report

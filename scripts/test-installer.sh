@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The installer under Wine, as a new user meets it: a fresh Wine prefix whose user name is
+# Chinese; a silent install; the files, the shortcuts, the uninstall entry and the installed
+# program checked (tests/windows/installer_test.cpp, run inside that prefix); a second install
+# over the first, which keeps the settings file; a silent uninstall, after which only the
+# settings file is left and nothing else in the prefix has changed.
+#   test-installer.sh BUILD_WIN MEDIA_DIR   (called by scripts/test-windows.sh, with a display)
+set -euo pipefail
+out=$1
+media=$2
+version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=$out/vantrel-$version-windows-x64-setup.exe
+dist=$out/dist/vantrel
+user=测试用户
+export WINEPREFIX=$out/installer-prefix WINEDEBUG=-all USER=$user
+# No menu entries or file associations of Wine's own outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+profile=$WINEPREFIX/drive_c/users/$user
+[ -d "$profile" ] || { echo "test-installer: the prefix has no profile for $user" >&2; exit 1; }
+installed=$profile/AppData/Local/Programs/Vantrel
+tests_exe=$out/tests/vantrel_win_tests.exe
+VANTREL_TEST_MEDIA=$(winepath -w "$media")
+export VANTREL_TEST_MEDIA
+
+# What the prefix holds, apart from Wine's registry files and temporary folder.
+snapshot() {
+  (cd "$WINEPREFIX" && find . -path ./dosdevices -prune -o -path './drive_c/users/*/Temp' -prune \
+    -o -path './drive_c/windows/temp' -prune -o ! -name '*.reg' -print | LC_ALL=C sort)
+}
+export_uninstall_keys() {
+  wine reg export 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$1" /y \
+    >/dev/null 2>&1 || : >"$1"
+}
+run_checks() {
+  (cd "$out/tests" && wine "$tests_exe" --gtest_filter="$1" --gtest_brief=1) </dev/null
+  wineserver -w
+}
+same_files() {
+  local a b
+  a=$(cd "$dist" && find . -type f | LC_ALL=C sort)
+  b=$(cd "$installed" && find . -type f ! -name uninstall.exe ! -name vantrel_gui_config.json |
+    LC_ALL=C sort)
+  [ "$a" = "$b" ] || { diff <(echo "$a") <(echo "$b") >&2; return 1; }
+  while read -r f; do cmp -s "$dist/$f" "$installed/$f" || { echo "$f differs" >&2; return 1; }; done \
+    <<<"$a"
+}
+
+snapshot >"$out/installer-before.txt"
+export_uninstall_keys "$out/installer-keys-before.reg"
+
+echo "== silent install into a prefix whose user is $user"
+wine "$setup" /S </dev/null
+wineserver -w
+same_files
+[ -f "$installed/uninstall.exe" ]
+run_checks 'Installed.TheUninstallEntry*:Installed.TheShortcuts*:Installed.TheInstalledProgram*'
+config=$installed/vantrel_gui_config.json
+[ -f "$config" ] || { echo "test-installer: no settings file after the merge" >&2; exit 1; }
+cp "$config" "$out/installer-config.json"
+
+echo "== the same version again, over the first"
+wine "$setup" /S </dev/null
+wineserver -w
+same_files
+cmp "$config" "$out/installer-config.json"
+[ "$(find "$profile" -name 'Vantrel 音视频合并.lnk' | wc -l)" -eq 2 ]
+run_checks 'Installed.TheUninstallEntry*:Installed.TheShortcuts*'
+
+echo "== silent uninstall"
+wine "$installed/uninstall.exe" /S </dev/null
+wineserver -w
+for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done
+run_checks 'Installed.AfterTheUninstall*'
+cmp "$config" "$out/installer-config.json"
+export_uninstall_keys "$out/installer-keys-after.reg"
+cmp "$out/installer-keys-before.reg" "$out/installer-keys-after.reg"
+# Nothing else changed in the prefix: what is there now is what was there, plus the settings file
+# with its folders and what the merge check wrote into the user's documents.
+snapshot | grep -v -e '^./drive_c/users/[^/]*/Documents/合并 输出' >"$out/installer-after.txt"
+expected=$( (cat "$out/installer-before.txt"
+  echo "./drive_c/users/$user/AppData/Local/Programs"
+  echo "./drive_c/users/$user/AppData/Local/Programs/Vantrel"
+  echo "./drive_c/users/$user/AppData/Local/Programs/Vantrel/vantrel_gui_config.json") |
+  LC_ALL=C sort -u)
+diff <(echo "$expected") "$out/installer-after.txt"
+wineserver -k 2>/dev/null || true
+echo "installer: install, second install and uninstall passed"
