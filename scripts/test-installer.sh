@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The installer under Wine, as a new user meets it: a fresh Wine prefix whose user name is
-# Chinese; a silent install; the files, the shortcuts, the uninstall entry and the installed
+# Chinese, on a Chinese system; a silent install (in the installer's Chinese); the files, the shortcuts, the uninstall entry and the installed
 # program checked (tests/windows/installer_test.cpp, run inside that prefix); a second install
 # over the first, which keeps the settings file; a silent uninstall, after which only the
 # settings file is left and nothing else in the prefix has changed.
 #   test-installer.sh BUILD_WIN MEDIA_DIR   (called by scripts/test-windows.sh, with a display)
 set -euo pipefail
-out=$1
-media=$2
+out=$(cd "$1" && pwd)
+media=$(cd "$2" && pwd)
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$out/vantrel-$version-windows-x64-setup.exe
 dist=$out/dist/vantrel
 user=测试用户
 export WINEPREFIX=$out/installer-prefix WINEDEBUG=-all USER=$user
+# A Chinese user on a Chinese system (code page 936): shortcuts keep their target's path in the
+# ANSI code page too, and Wine reads it from there. The locale is test-windows.sh's.
+export LOCPATH=$out/locales
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 # No menu entries or file associations of Wine's own outside the prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineserver -k 2>/dev/null || true
@@ -21,6 +25,11 @@ wineboot -i >/dev/null 2>&1
 wineserver -w
 profile=$WINEPREFIX/drive_c/users/$user
 [ -d "$profile" ] || { echo "test-installer: the prefix has no profile for $user" >&2; exit 1; }
+# Wine links the user's Desktop, Documents and the like to the Unix home: made real folders of
+# the prefix, so that what the installer and the checks write stays inside it.
+for link in "$profile"/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 installed=$profile/AppData/Local/Programs/Vantrel
 tests_exe=$out/tests/vantrel_win_tests.exe
 VANTREL_TEST_MEDIA=$(winepath -w "$media")
@@ -31,9 +40,16 @@ snapshot() {
   (cd "$WINEPREFIX" && find . -path ./dosdevices -prune -o -path './drive_c/users/*/Temp' -prune \
     -o -path './drive_c/windows/temp' -prune -o ! -name '*.reg' -print | LC_ALL=C sort)
 }
-export_uninstall_keys() {
-  wine reg export 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$1" /y \
-    >/dev/null 2>&1 || : >"$1"
+# The uninstall entries of the current user, one key or value a line (none when the parent key,
+# which Windows always has, is absent or empty).
+uninstall_entries() {
+  local file=$out/installer-keys.reg
+  rm -f "$file"
+  wine reg export 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$file" /y \
+    >/dev/null 2>&1 || true
+  [ -f "$file" ] || return 0
+  iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | sed 1d |
+    grep -v -e '^$' -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\]$' || true
 }
 run_checks() {
   (cd "$out/tests" && wine "$tests_exe" --gtest_filter="$1" --gtest_brief=1) </dev/null
@@ -50,7 +66,7 @@ same_files() {
 }
 
 snapshot >"$out/installer-before.txt"
-export_uninstall_keys "$out/installer-keys-before.reg"
+uninstall_entries >"$out/installer-keys-before.txt"
 
 echo "== silent install into a prefix whose user is $user"
 wine "$setup" /S </dev/null
@@ -76,8 +92,8 @@ wineserver -w
 for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done
 run_checks 'Installed.AfterTheUninstall*'
 cmp "$config" "$out/installer-config.json"
-export_uninstall_keys "$out/installer-keys-after.reg"
-cmp "$out/installer-keys-before.reg" "$out/installer-keys-after.reg"
+uninstall_entries >"$out/installer-keys-after.txt"
+diff "$out/installer-keys-before.txt" "$out/installer-keys-after.txt"
 # Nothing else changed in the prefix: what is there now is what was there, plus the settings file
 # with its folders and what the merge check wrote into the user's documents.
 snapshot | grep -v -e '^./drive_c/users/[^/]*/Documents/合并 输出' >"$out/installer-after.txt"

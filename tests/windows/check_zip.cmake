@@ -4,6 +4,7 @@
 # configure line and the script that built ffmpeg.exe.
 #   cmake -DZIP=vantrel-VERSION-windows-x64.zip -DSOURCE=vantrel-VERSION-ffmpeg-source.tar.xz
 #         -P check_zip.cmake
+cmake_policy(SET CMP0007 NEW)
 foreach(file ZIP SOURCE)
   if(NOT EXISTS "${${file}}")
     message(FATAL_ERROR "no release file at ${${file}}")
@@ -43,7 +44,7 @@ foreach(entry IN LISTS entries)
     message(FATAL_ERROR "${entry} lies outside the folder vantrel/")
   endif()
   if(entry MATCHES "/demos/" OR entry MATCHES "^vantrel/lib/tcl8.6/(tzdata|msgs)/"
-     OR entry MATCHES "(^|/)(ffprobe|ffplay)[^/]*$" OR entry MATCHES "GPL(v2|v3|-2|-3)[^/]*$")
+     OR entry MATCHES "(^|/)(ffprobe|ffplay)[^/]*$" OR entry MATCHES "(^|/|[^L])GPL(v2|v3|-2|-3)[^/]*$")
     message(FATAL_ERROR "${entry} does not belong in the release")
   endif()
 endforeach()

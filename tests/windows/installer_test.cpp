@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 using testing::utf8;
 
-const wchar_t* const uninstall_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
+const wchar_t* const uninstall_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
 const wchar_t* const shortcut_name = L"Vantrel 音视频合并.lnk";
 
 fs::path known_folder(REFKNOWNFOLDERID id) {
@@ -42,8 +43,8 @@ fs::path install_dir() {
 std::optional<std::wstring> reg_string(const wchar_t* name) {
   wchar_t value[4096];
   DWORD size = sizeof value;
-  if (::RegGetValueW(HKEY_CURRENT_USER, uninstall_key, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
-      ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, uninstall_key, name, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
     return std::nullopt;
   return std::wstring(value);
 }
@@ -104,11 +105,13 @@ TEST_F(Installed, TheShortcutsStartTheInstalledProgram) {
   const DetachResult started = start_detached({.args = {utf8(target)}});
   ASSERT_TRUE(started.started()) << describe(started.error);
   HWND window = nullptr;
-  for (int i = 0; i < 1000 && !window; ++i) {
+  for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
     window = ::FindWindowW(L"TkTopLevel", L"Vantrel - 音视频合并");
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!(window && ::IsWindowVisible(window)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(window));
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   for (int i = 0; i < 500 && ::IsWindow(window); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -128,6 +131,7 @@ TEST_F(Installed, TheInstalledProgramRemembersAFolderAndMerges) {
   ASSERT_GT(::GetEnvironmentVariableW(L"VANTREL_TEST_MEDIA", media_dir, MAX_PATH), 0u);
   const fs::path media = media_dir;
   const fs::path out = known_folder(FOLDERID_Documents) / L"合并 输出";
+  fs::remove_all(out);
   fs::create_directories(out);
   std::string error;
   auto interp = tk::Interp::create(error, {.library_folder = utf8(folder / "lib"), .app_name = ""});

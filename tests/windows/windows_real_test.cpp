@@ -268,9 +268,11 @@ TEST_F(WindowsFfmpeg, TheUnpackedProgramStartsWithItsWindow) {
   const DetachResult started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
   ASSERT_TRUE(started.started()) << describe(started.error);
   HWND window = nullptr;
-  for (int i = 0; i < 1000 && !window; ++i) {
-    window = ::FindWindowW(nullptr, L"Vantrel - 音视频合并");
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Found once it is shown: the window exists a moment before it is.
+  for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
+    window = ::FindWindowW(L"TkTopLevel", L"Vantrel - 音视频合并");
+    if (!(window && ::IsWindowVisible(window)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_NE(window, nullptr) << "no window appeared";
   EXPECT_TRUE(::IsWindowVisible(window));
