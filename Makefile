@@ -9,8 +9,8 @@ PREFIX ?= $(HOME)/.local
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench fuzz screenshot format \
-  clean
+.PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
+  bench-windows fuzz screenshot format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -60,6 +60,11 @@ bench: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$$(nproc)
 	bash scripts/bench.sh $(BUILD)
+
+# The Windows build's start-up and merge under Wine against the toolkit's own shell and the tool
+# run directly, each figure with its target.
+bench-windows: setup
+	bash scripts/bench-windows.sh build-win $(BUILD)
 
 # Runs every fuzz target for FUZZ_SECONDS each, starting from the seed corpus in fuzz/corpus.
 fuzz: setup

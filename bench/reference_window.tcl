@@ -1,8 +1,13 @@
 # The toolkit's floor for start-up: the same window built by a plain Tcl script under wish, with
-# the drag-and-drop package loaded, the same drop targets registered and the same icon (the PNG
-# files named on the command line).
-package require tkdnd
-if {"clam" in [ttk::style theme names]} { ttk::style theme use clam }
+# the same theme, the drag-and-drop package loaded and the same drop targets registered where it
+# is installed (on Windows the program takes the system's drops, which a script cannot), and the
+# same icon (the PNG files named on the command line).
+set dnd [expr {![catch {package require tkdnd}]}]
+if {"vista" in [ttk::style theme names]} {
+  ttk::style theme use vista
+} elseif {"clam" in [ttk::style theme names]} {
+  ttk::style theme use clam
+}
 namespace eval ::ref { variable audio {} video {} outdir {} status {} }
 wm title . "Vantrel - 音视频合并"
 wm geometry . 700x300
@@ -17,8 +22,10 @@ foreach {row label var} {audio 音频文件： audio video 视频文件： video
   pack .content.$row.entry -side left -fill x -expand 1
   ttk::button .content.$row.browse -text 浏览... -command {}
   pack .content.$row.browse -side left -padx {8 0}
-  tkdnd::drop_target register .content.$row.entry DND_Files
-  bind .content.$row.entry <<Drop:DND_Files>> {return copy}
+  if {$dnd} {
+    tkdnd::drop_target register .content.$row.entry DND_Files
+    bind .content.$row.entry <<Drop:DND_Files>> {return copy}
+  }
 }
 ttk::button .content.outdir.open -text 打开目录 -command {}
 pack .content.outdir.open -side left -padx {8 0}
@@ -30,8 +37,10 @@ ttk::label .content.actions.hint -text " 输出文件名 = yyyyMMdd_HHmmss.mp4"
 pack .content.actions.hint -side left -padx {12 0}
 ttk::label .content.status -textvariable ::ref::status -foreground #555
 pack .content.status -side top -fill x -pady {6 0}
-tkdnd::drop_target register . DND_Files
-bind . <<Drop:DND_Files>> {return copy}
+if {$dnd} {
+  tkdnd::drop_target register . DND_Files
+  bind . <<Drop:DND_Files>> {return copy}
+}
 set ::ref::status "就绪。（已启用拖放）"
 set icons {}
 foreach png $argv {

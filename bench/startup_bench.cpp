@@ -36,23 +36,38 @@ Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: startup_bench VANTREL_GUI REFERENCE_TCL ROUNDS [ICON.png...]\n");
+  // startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]
+  // The commands run as they are: the program itself, or Wine running the Windows build.
+  std::vector<std::string> app_cmd, reference;
+  std::vector<std::string>* into = nullptr;
+  bool idle_check = true;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--app") {
+      into = &app_cmd;
+    } else if (a == "--reference") {
+      into = &reference;
+    } else if (a == "--no-idle") {
+      idle_check = false;
+    } else if (into) {
+      into->push_back(a);
+    }
+  }
+  if (argc < 2 || app_cmd.empty() || reference.empty()) {
+    std::fprintf(stderr,
+                 "usage: startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]\n");
     return 2;
   }
-  // The reference window sets the same icon, from the PNG files.
-  std::vector<std::string> reference = {"wish", argv[2]};
-  for (int i = 4; i < argc; ++i) reference.push_back(argv[i]);
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "startup_bench: no display\n");
     return 1;
   }
-  const int rounds = std::atoi(argv[3]);
+  const int rounds = std::atoi(argv[1]);
   std::vector<double> app_ms, app_mb, ref_ms, ref_mb;
   for (int i = 0; i < rounds + 1; ++i) {
     // Interleaved, so that drift of the machine hits both alike; the first round warms caches.
-    const Sample app = start_until_mapped(dpy, {argv[1]});
+    const Sample app = start_until_mapped(dpy, app_cmd);
     bench::stop(app.pid);
     const Sample ref = start_until_mapped(dpy, reference);
     bench::stop(ref.pid);
@@ -61,16 +76,20 @@ int main(int argc, char** argv) {
     ref_ms.push_back(ref.ms), ref_mb.push_back(ref.rss_mb);
   }
   std::printf("Start-up, median of %d interleaved runs\n", rounds);
-  bench::row("vantrel_gui: exec to window mapped", bench::median(app_ms), "ms", "");
-  bench::row("wish, same window: exec to window mapped", bench::median(ref_ms), "ms", "");
+  bench::row("program: exec to window mapped", bench::median(app_ms), "ms", "");
+  bench::row("toolkit shell, same window: exec to mapped", bench::median(ref_ms), "ms", "");
   bench::row("ratio of times", bench::median(app_ms) / bench::median(ref_ms), "x",
              "target <= 1.05");
-  bench::row("vantrel_gui: resident memory when mapped", bench::median(app_mb), "MiB", "");
-  bench::row("wish, same window: resident memory", bench::median(ref_mb), "MiB", "");
+  bench::row("program: resident memory when mapped", bench::median(app_mb), "MiB", "");
+  bench::row("toolkit shell, same window: resident memory", bench::median(ref_mb), "MiB", "");
   bench::row("ratio of memory", bench::median(app_mb) / bench::median(ref_mb), "x",
              "target <= 1.10");
 
-  const Sample idle = start_until_mapped(dpy, {argv[1]});
+  if (!idle_check) {
+    XCloseDisplay(dpy);
+    return 0;
+  }
+  const Sample idle = start_until_mapped(dpy, app_cmd);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double before = bench::cpu_ms(idle.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));

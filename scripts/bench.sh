@@ -12,8 +12,8 @@ echo "== Drop-list parsing (time per name must stay flat: O(N))"
 "$build/bench/drop_list_bench" --benchmark_counters_tabular=true
 echo
 echo "== Start-up and idle"
-"$build/bench/startup_bench" "$build/vantrel_gui" bench/reference_window.tcl 15 \
-  "$build"/icons/vantrel-{16,32,48,64,128}.png
+"$build/bench/startup_bench" 15 --app "$build/vantrel_gui" \
+  --reference wish bench/reference_window.tcl "$build"/icons/vantrel-{16,32,48,64,128}.png
 echo
 echo "== Merge"
 "$build/bench/merge_bench" merge "$work/media" 10
