@@ -1,10 +1,12 @@
 // Small helpers shared by the whole-process benchmarks.
 #pragma once
 
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace bench {
 
@@ -25,6 +29,7 @@ inline double median(std::vector<double> v) {
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+#ifndef _WIN32
 inline pid_t spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -68,6 +73,8 @@ inline double cpu_ms(pid_t pid) {
   const double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
   return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
+
+#endif
 
 inline void row(const char* what, double value, const char* unit, const char* target) {
   std::printf("  %-44s %12.2f %-4s %s\n", what, value, unit, target);

@@ -2,8 +2,13 @@
 // directly, and a tool that floods both output streams.
 //   merge_bench merge MEDIA_DIR ROUNDS   the wall-time ratio and the program's own CPU time
 //   merge_bench flood WORK_DIR MB        peak memory while draining MB to each stream
+//   merge_bench media MEDIA_DIR 0        only makes the media (for the Windows build's run)
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <clocale>
 #include <filesystem>
@@ -20,10 +25,39 @@ namespace fs = std::filesystem;
 namespace {
 
 double cpu_self_ms() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           1e4;
+  };
+  return ms(kernel) + ms(user);
+#else
   rusage ru{};
   ::getrusage(RUSAGE_SELF, &ru);
   auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
   return ms(ru.ru_utime) + ms(ru.ru_stime);
+#endif
+}
+
+// Earlier outputs are written back before the clock starts, not during the run.
+void flush_disks() {
+#ifndef _WIN32
+  ::sync();
+#endif
+}
+
+// The toolkit's script libraries: beside the program in lib/ on Windows, as the program has them.
+std::string library_folder() {
+#ifdef _WIN32
+  wchar_t path[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return (fs::path(std::wstring(path, n)).parent_path() / "lib").string();
+#else
+  return "";
+#endif
 }
 
 struct Window {
@@ -31,7 +65,7 @@ struct Window {
   std::unique_ptr<vantrel::App> app;
   explicit Window(const fs::path& program_folder) {
     std::string error;
-    interp = tk::Interp::create(error);
+    interp = tk::Interp::create(error, {.library_folder = library_folder(), .app_name = ""});
     if (!interp) throw std::runtime_error(error);
     interp->eval("proc tk_messageBox {args} { set ::last_box [dict get $args -title]; return ok }");
     app = std::make_unique<vantrel::App>(*interp, program_folder.string());
@@ -48,7 +82,7 @@ struct Window {
 void make_media(const fs::path& dir) {
   if (fs::exists(dir / "ready")) return;
   fs::create_directories(dir);
-  std::printf("generating about 200 MB of media in %s ...\n", dir.c_str());
+  std::printf("generating about 200 MB of media in %s ...\n", dir.string().c_str());
   std::fflush(stdout);
   const auto words = [](const std::string& line, const fs::path& output) {
     std::vector<std::string> args;
@@ -85,7 +119,7 @@ int merge_mode(const fs::path& dir, int rounds) {
   std::vector<double> app_ms, direct_ms, app_cpu;
   const auto through_window = [&] {
     fs::remove_all(out), fs::create_directories(out);
-    ::sync();  // earlier outputs are written back before the clock starts, not during the run
+    flush_disks();
     const double cpu0 = cpu_self_ms();
     const auto t0 = bench::Clock::now();
     const std::string box = window.merge(audio, video, out.string());
@@ -95,7 +129,7 @@ int merge_mode(const fs::path& dir, int rounds) {
   };
   const auto directly = [&] {
     fs::remove_all(out), fs::create_directories(out);
-    ::sync();
+    flush_disks();
     const auto t0 = bench::Clock::now();
     const vantrel::RunResult r = vantrel::run_captured(
         {.args = vantrel::merge_command("ffmpeg", audio, video, (out / "direct.mp4").string()),
@@ -117,6 +151,18 @@ int merge_mode(const fs::path& dir, int rounds) {
     }
     app_ms.push_back(app.first), app_cpu.push_back(app.second), direct_ms.push_back(direct);
   }
+  const auto size_mb = static_cast<double>(fs::file_size(audio) + fs::file_size(video)) / 1e6;
+  std::printf("Merge of %.0f MB of media, median of %d interleaved runs\n", size_mb, rounds);
+  bench::row("through the window", bench::median(app_ms), "ms", "");
+  bench::row("the same 15-element vector run directly", bench::median(direct_ms), "ms", "");
+  bench::row("ratio of wall times", bench::median(app_ms) / bench::median(direct_ms), "x",
+             vantrel::host_os == vantrel::Os::windows ? "target <= 1.05" : "target <= 1.02");
+  bench::row("the program's own CPU time during a merge", bench::median(app_cpu), "ms",
+             "target: near zero");
+#ifdef _WIN32
+  fs::remove_all(out);
+  return 0;
+#else
   // The fixed cost of the window around a run, without the noise of a large copy: the same
   // comparison with a stand-in tool that only writes one byte.
   const fs::path bin = dir / "stand-in";
@@ -132,22 +178,20 @@ int merge_mode(const fs::path& dir, int rounds) {
   }
   ::setenv("PATH", saved_path.c_str(), 1);
   fs::remove_all(out);
-  const auto size_mb = static_cast<double>(fs::file_size(audio) + fs::file_size(video)) / 1e6;
-  std::printf("Merge of %.0f MB of media, median of %d interleaved runs\n", size_mb, rounds);
-  bench::row("through the window", bench::median(app_ms), "ms", "");
-  bench::row("the same 15-element vector run directly", bench::median(direct_ms), "ms", "");
-  bench::row("ratio of wall times", bench::median(app_ms) / bench::median(direct_ms), "x",
-             "target <= 1.02");
-  bench::row("the program's own CPU time during a merge", bench::median(app_cpu), "ms",
-             "target: near zero");
   bench::row("stand-in tool: through the window", bench::median(small_app), "ms", "");
   bench::row("stand-in tool: run directly", bench::median(small_direct), "ms", "");
   bench::row("the window's own time around a run",
              bench::median(small_app) - bench::median(small_direct), "ms", "");
   return 0;
+#endif
 }
 
 int flood_mode(const fs::path& dir, int mb) {
+#ifdef _WIN32
+  (void)dir, (void)mb;
+  std::fprintf(stderr, "merge_bench: the flood runs on POSIX systems\n");
+  return 2;
+#else
   fs::create_directories(dir / "bin");
   const fs::path tool = dir / "bin" / "ffmpeg";
   std::ofstream(tool) << "#!/bin/sh\nhead -c " << mb << "000000 /dev/zero | tr '\\0' e >&2 &\n"
@@ -170,6 +214,7 @@ int flood_mode(const fs::path& dir, int mb) {
   bench::row("peak memory during the merge", peak / 1024.0, "MiB", "");
   bench::row("growth per MB written by the tool", (peak - base) / 1024.0 / (2.0 * mb), "MiB", "");
   return 0;
+#endif
 }
 
 }  // namespace
@@ -185,6 +230,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "merge") return merge_mode(argv[2], std::atoi(argv[3]));
     if (mode == "flood") return flood_mode(argv[2], std::atoi(argv[3]));
+    if (mode == "media") return make_media(argv[2]), 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "merge_bench: %s\n", e.what());
     return 1;

@@ -2,7 +2,7 @@
 # the same theme, the drag-and-drop package loaded and the same drop targets registered where it
 # is installed (on Windows the program takes the system's drops, which a script cannot), and the
 # same icon (the PNG files named on the command line).
-set dnd [expr {![catch {package require tkdnd}]}]
+set dnd [expr {[tk windowingsystem] eq "x11" && ![catch {package require tkdnd}]}]
 if {"vista" in [ttk::style theme names]} {
   ttk::style theme use vista
 } elseif {"clam" in [ttk::style theme names]} {

@@ -3,6 +3,7 @@
 // uses while left alone.
 #include <X11/Xlib.h>
 
+#include <string>
 #include <thread>
 
 #include "bench_util.hpp"
@@ -15,7 +16,33 @@ struct Sample {
   pid_t pid = -1;
 };
 
-// Starts the program and waits for the first top-level window to be mapped on the root window.
+// The window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME); "" when none.
+std::string title_of(Display* dpy, Window w) {
+  const Atom net_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(dpy, w, net_name, 0, 1024, False, utf8, &type, &format, &n, &after,
+                         &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+  }
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(dpy, w, &name) && name) {
+      title = name;
+      XFree(name);
+    }
+  }
+  return title;
+}
+
+// Starts the program and waits until its window is mapped on the root window: the first
+// top-level window whose title is the program's (Wine maps helper windows of its own too).
 Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   XSync(dpy, True);  // drop events from earlier runs
@@ -26,7 +53,9 @@ Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
   for (;;) {
     XEvent ev;
     XNextEvent(dpy, &ev);
-    if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy)) break;
+    if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy) &&
+        title_of(dpy, ev.xmap.window).rfind("Vantrel - ", 0) == 0)
+      break;
   }
   s.ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
   s.rss_mb = static_cast<double>(bench::status_kb(s.pid, "VmRSS")) / 1024.0;

@@ -34,8 +34,17 @@ export TK_LIBRARY
 icons=()
 for size in 16 32 48 64 128; do icons+=("$(winepath -w "$out/icons/vantrel-$size.png")"); done
 cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON >/dev/null
-cmake --build "$linux" --target startup_bench >/dev/null
+cmake --build "$linux" --target startup_bench merge_bench >/dev/null
+cmake -S . -B "$out" -DVANTREL_BENCH=ON >/dev/null
+cmake --build "$out" --target merge_bench >/dev/null
+cp "$out/bench/merge_bench.exe" "$folder/"
 echo "== Windows start-up under Wine"
 "$linux/bench/startup_bench" 7 --app wine "$folder/vantrel_gui.exe" \
   --reference wine "$folder/$wish" "$(winepath -w bench/reference_window.tcl)" "${icons[@]}" \
   --no-idle
+
+echo
+echo "== Windows merge under Wine (the bundled ffmpeg.exe, found on PATH by the window and directly)"
+media=$out/bench-media
+"$linux/bench/merge_bench" media "$media" 0
+WINEPATH=$(winepath -w "$folder") wine "$folder/merge_bench.exe" merge "$(winepath -w "$media")" 6
