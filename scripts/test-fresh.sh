@@ -16,7 +16,8 @@ if [ "${1:-}" = "--unmount" ]; then
   shift
 fi
 build=${1:-build}
-mirror=${VANTREL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The archive this machine's own apt sources name, unless told otherwise.
+mirror=${VANTREL_DEBIAN_MIRROR:-$(bash "$(dirname "$0")/apt-sources.sh" archive)}
 repo=$(pwd)
 
 [ "$unmount_only" = yes ] && [ ! -d "$build/fresh" ] && exit 0

@@ -78,6 +78,22 @@ config=$installed/vantrel_gui_config.json
 [ -f "$config" ] || { echo "test-installer: no settings file after the merge" >&2; exit 1; }
 cp "$config" "$out/installer-config.json"
 
+echo "== an install while the program runs stops before it changes anything"
+wine "$installed/vantrel_gui.exe" </dev/null &
+running=$!
+for _ in $(seq 200); do
+  xdotool search --onlyvisible --name '^Vantrel - ' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+code=0
+wine "$setup" /S </dev/null || code=$?
+[ "$code" -eq 2 ] || { echo "test-installer: the install over a running program ended with $code" >&2; exit 1; }
+same_files
+cmp "$config" "$out/installer-config.json"
+kill "$running"
+wait "$running" 2>/dev/null || true
+wineserver -w
+
 echo "== the same version again, over the first"
 wine "$setup" /S </dev/null
 wineserver -w
