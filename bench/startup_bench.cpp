@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < 2 || app_cmd.empty() || reference.empty()) {
-    std::fprintf(stderr,
-                 "usage: startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]\n");
+    std::fprintf(
+        stderr,
+        "usage: startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
