@@ -64,8 +64,8 @@ App::App(tk::Interp& root_, std::string program_folder_)
   // Sizes meant at 96 DPI, at the scale of this display (its text follows the same scale).
   sizes_ = window_sizes(dpi_from_scaling(number_of(root.check({"tk", "scaling"}))));
   root.check({"wm", "title", ".", "Vantrel - 音视频合并"});
-  root.check({"wm", "geometry", ".",
-              std::to_string(sizes_.width) + "x" + std::to_string(sizes_.height)});
+  root.check(
+      {"wm", "geometry", ".", std::to_string(sizes_.width) + "x" + std::to_string(sizes_.height)});
   root.check({"ttk::frame", ".content", "-padding", std::to_string(sizes_.frame_padding)});
   root.check({"pack", ".content", "-fill", "both", "-expand", "1"});
 
@@ -113,7 +113,8 @@ void App::build_rows() {
   const auto px = [](int pixels) { return std::to_string(pixels); };
   for (const Row& row : rows) {
     root.check({"ttk::frame", row.frame});
-    root.check({"pack", row.frame, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes_.row_gap)});
+    root.check(
+        {"pack", row.frame, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes_.row_gap)});
     root.check({"ttk::label", row.frame + ".label", "-text", row.label, "-width", "12"});
     root.check({"pack", row.frame + ".label", "-side", "left"});
     *row.entry = row.frame + ".entry";
@@ -121,13 +122,13 @@ void App::build_rows() {
     root.check({"pack", *row.entry, "-side", "left", "-fill", "x", "-expand", "1"});
     root.check(
         {"ttk::button", row.frame + ".browse", "-text", "浏览...", "-command", row.browse_command});
-    root.check({"pack", row.frame + ".browse", "-side", "left", "-padx",
-                px(sizes_.button_gap) + " 0"});
+    root.check(
+        {"pack", row.frame + ".browse", "-side", "left", "-padx", px(sizes_.button_gap) + " 0"});
   }
   root.check({"ttk::button", ".content.outdir.open", "-text", "打开目录", "-command",
               "::vantrel::open_outdir"});
-  root.check({"pack", ".content.outdir.open", "-side", "left", "-padx",
-              px(sizes_.button_gap) + " 0"});
+  root.check(
+      {"pack", ".content.outdir.open", "-side", "left", "-padx", px(sizes_.button_gap) + " 0"});
 
   root.check({"ttk::frame", ".content.actions"});
   root.check({"pack", ".content.actions", "-side", "top", "-fill", "x", "-pady",
@@ -136,8 +137,8 @@ void App::build_rows() {
   root.check({"ttk::button", merge_btn, "-text", "开始合并", "-command", "::vantrel::merge_now"});
   root.check({"pack", merge_btn, "-side", "left"});
   root.check({"ttk::label", ".content.actions.hint", "-text", " 输出文件名 = yyyyMMdd_HHmmss.mp4"});
-  root.check({"pack", ".content.actions.hint", "-side", "left", "-padx",
-              px(sizes_.hint_gap) + " 0"});
+  root.check(
+      {"pack", ".content.actions.hint", "-side", "left", "-padx", px(sizes_.hint_gap) + " 0"});
 
   status_var.set("就绪。");
   root.check(
