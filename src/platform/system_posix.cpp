@@ -54,12 +54,17 @@ std::string legacy_codeset() {
   return name;
 }
 
-// The text in another encoding, strictly; nullopt where it has no form there.
-std::optional<std::string> recode(std::string_view text, const std::string& from,
-                                  const std::string& to) {
+// Text converted to another encoding, strictly.
+struct Recoded {
+  std::optional<std::string> text;  // nullopt when the conversion failed
+  int open_errno = 0;               // the system has no converter between the two: its errno
+  std::size_t bad_offset = 0;       // else the offset of the first byte with no form there
+};
+
+Recoded recode(std::string input, const std::string& from, const std::string& to) {
   Iconv cd(from, to);
-  if (!cd.ok()) return std::nullopt;
-  std::string input(text), out;
+  if (!cd.ok()) return {.text = std::nullopt, .open_errno = errno, .bad_offset = 0};
+  std::string out;
   char* in = input.data();
   std::size_t in_left = input.size();
   char buf[4096];
@@ -68,9 +73,10 @@ std::optional<std::string> recode(std::string_view text, const std::string& from
     std::size_t o_left = sizeof buf;
     const std::size_t r = ::iconv(cd.get(), &in, &in_left, &o, &o_left);
     out.append(buf, static_cast<std::size_t>(o - buf));
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return std::nullopt;
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG)
+      return {.text = std::nullopt, .open_errno = 0, .bad_offset = input.size() - in_left};
   }
-  return out;
+  return {.text = std::move(out), .open_errno = 0, .bad_offset = 0};
 }
 
 }  // namespace
@@ -82,13 +88,13 @@ fs::path to_path(std::string_view utf8) {
 std::string native_text(std::string_view utf8) {
   const std::string name = legacy_codeset();
   if (name.empty()) return std::string(utf8);
-  return recode(utf8, "UTF-8", name).value_or(std::string(utf8));
+  return recode(std::string(utf8), "UTF-8", name).text.value_or(std::string(utf8));
 }
 
 std::string from_native_text(std::string_view bytes) {
   const std::string name = legacy_codeset();
   if (name.empty()) return std::string(bytes);
-  return recode(bytes, name, "UTF-8").value_or(std::string(bytes));
+  return recode(std::string(bytes), name, "UTF-8").text.value_or(std::string(bytes));
 }
 
 std::string env_search_path() {
@@ -206,27 +212,16 @@ std::optional<std::string> decode_system_text(std::string bytes, DecodeError& er
     }
     return bytes;
   }
-  Iconv cd(name);
-  if (!cd.ok()) {
-    error = {.encoding = name, .offset = std::nullopt, .unsupported = errno_error(errno)};
+  Recoded r = recode(std::move(bytes), name, "UTF-8");
+  if (r.open_errno != 0) {
+    error = {.encoding = name, .offset = std::nullopt, .unsupported = errno_error(r.open_errno)};
     return std::nullopt;
   }
-  std::string out;
-  std::string& input = bytes;
-  char* in = input.data();
-  std::size_t in_left = input.size();
-  char buf[4096];
-  while (in_left > 0) {
-    char* o = buf;
-    std::size_t o_left = sizeof buf;
-    const std::size_t r = ::iconv(cd.get(), &in, &in_left, &o, &o_left);
-    out.append(buf, static_cast<std::size_t>(o - buf));
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      error = {.encoding = name, .offset = input.size() - in_left, .unsupported = std::nullopt};
-      return std::nullopt;
-    }
+  if (!r.text) {
+    error = {.encoding = name, .offset = r.bad_offset, .unsupported = std::nullopt};
+    return std::nullopt;
   }
-  return out;
+  return std::move(r.text);
 }
 
 std::string local_timestamp() {

@@ -30,6 +30,9 @@ std::string trim_field(std::string_view text);
 /// Turns CRLF and lone CR into LF, reusing the text's own storage.
 std::string normalise_line_endings(std::string text);
 
+/// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 /// Converts UTF-8 to UTF-16. Invalid bytes become U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);
 

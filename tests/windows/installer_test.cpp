@@ -16,6 +16,7 @@
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "support/windows_paths.hpp"
+#include "support/windows_window.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -104,17 +105,7 @@ TEST_F(Installed, TheShortcutsStartTheInstalledProgram) {
   const fs::path target = shortcut_target(known_folder(FOLDERID_Programs) / shortcut_name);
   const DetachResult started = start_detached({.args = {utf8(target)}});
   ASSERT_TRUE(started.started()) << describe(started.error);
-  HWND window = nullptr;
-  for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
-    window = ::FindWindowW(L"TkTopLevel", L"Vantrel - 音视频合并");
-    if (!(window && ::IsWindowVisible(window)))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(::IsWindowVisible(window));
-  ::PostMessageW(window, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 500 && ::IsWindow(window); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(testing::program_window_shows_and_closes());
 }
 
 // The installed program, from the folder its shortcut names, with its own script libraries and

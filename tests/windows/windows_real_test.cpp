@@ -21,6 +21,7 @@
 #include "support/download_pairs.hpp"
 #include "support/stream_hashes.hpp"
 #include "support/windows_paths.hpp"
+#include "support/windows_window.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -95,8 +96,17 @@ class WindowsReal : public ::testing::Test {
       FAIL() << "run through scripts/test-windows.sh, which starts the Linux helper";
     dir_ = fs::current_path() / (L"vantrel 真实 " + std::to_wstring(::GetCurrentProcessId()));
     fs::create_directories(dir_);
+    program_ = dir_ / L"程序";
+    fs::create_directories(program_);
+    open_window(TCLTK_LIBRARIES, program_);
+  }
+  /// A fresh window of the program with its script libraries from `libraries` and its program
+  /// folder `program`, its message boxes recorded.
+  void open_window(const std::string& libraries, const fs::path& program) {
+    app_.reset();
+    interp_.reset();
     std::string error;
-    interp_ = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+    interp_ = tk::Interp::create(error, {.library_folder = libraries, .app_name = ""});
     ASSERT_TRUE(interp_) << error;
     ASSERT_TRUE(interp_
                     ->eval("proc tk_messageBox {args} {"
@@ -105,9 +115,7 @@ class WindowsReal : public ::testing::Test {
                     .ok);
     DnD_AVAILABLE = load_dnd(*interp_);
     choose_theme(*interp_);
-    program_ = dir_ / L"程序";
-    fs::create_directories(program_);
-    app_ = std::make_unique<App>(*interp_, utf8(program_));
+    app_ = std::make_unique<App>(*interp_, utf8(program));
   }
   void TearDown() override {
     app_.reset();
@@ -211,19 +219,9 @@ class WindowsFfmpeg : public WindowsReal {
     wchar_t system[MAX_PATH];
     ::GetSystemDirectoryW(system, MAX_PATH);
     ::SetEnvironmentVariableW(L"PATH", system);
-    app_.reset();
-    interp_.reset();
-    std::string error;
-    interp_ = tk::Interp::create(error, {.library_folder = utf8(release_ / "lib"), .app_name = ""});
-    ASSERT_TRUE(interp_) << error;
-    ASSERT_TRUE(interp_
-                    ->eval("proc tk_messageBox {args} {"
-                           "  lappend ::boxes [list [dict get $args -title]"
-                           " [dict get $args -message]]; return ok }")
-                    .ok);
-    DnD_AVAILABLE = load_dnd(*interp_);
-    choose_theme(*interp_);
-    app_ = std::make_unique<App>(*interp_, utf8(release_));
+    open_window(utf8(release_ / "lib"), release_);
+    if (HasFatalFailure()) return;
+
     inputs_ = dir_ / L"媒体 文件夹";
     out_ = dir_ / L"输出 目录";
     fs::create_directories(inputs_);
@@ -267,19 +265,7 @@ class WindowsFfmpeg : public WindowsReal {
 TEST_F(WindowsFfmpeg, TheUnpackedProgramStartsWithItsWindow) {
   const DetachResult started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
   ASSERT_TRUE(started.started()) << describe(started.error);
-  HWND window = nullptr;
-  // Found once it is shown: the window exists a moment before it is.
-  for (int i = 0; i < 1000 && !(window && ::IsWindowVisible(window)); ++i) {
-    window = ::FindWindowW(L"TkTopLevel", L"Vantrel - 音视频合并");
-    if (!(window && ::IsWindowVisible(window)))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(window, nullptr) << "no window appeared";
-  EXPECT_TRUE(::IsWindowVisible(window));
-  ::PostMessageW(window, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 500 && ::IsWindow(window); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_TRUE(testing::program_window_shows_and_closes());
 }
 
 TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
