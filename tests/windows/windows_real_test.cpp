@@ -190,6 +190,15 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   EXPECT_EQ(app_->audio_var.get(), utf8(audio));
   EXPECT_EQ(app_->video_var.get(), utf8(video));
 
+  // Names with apostrophes and braces, which Windows allows (it forbids double quotes).
+  clear();
+  const fs::path odd_audio = media / L"Don't {1}.m4a", odd_video = media / L"It's x{y}}.mp4";
+  std::ofstream(odd_audio) << "a";
+  std::ofstream(odd_video) << "v";
+  drag_to({odd_video, odd_audio}, ".", 350, 285);
+  EXPECT_EQ(app_->audio_var.get(), utf8(odd_audio));
+  EXPECT_EQ(app_->video_var.get(), utf8(odd_video));
+
   // A folder onto the output field: it is taken and remembered.
   clear();
   drag_to({audio, folder}, app_->outdir_entry, 40, 8);
