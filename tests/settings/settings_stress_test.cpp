@@ -27,14 +27,35 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
   const std::string old_folder = "/old/旧 文件夹", new_folder = "/new/新 文件夹";
   ASSERT_TRUE(
       write_settings_file(config.string(), with_outdir(Json::object(), old_folder), Os::posix));
+  std::string writer = SETTINGS_WRITER, path = config.string();
+  char* argv[] = {writer.data(), path.data(), const_cast<char*>(old_folder.c_str()),
+                  const_cast<char*>(new_folder.c_str()), nullptr};
+  const auto holds = [&](const std::string& folder) {
+    std::ifstream in(config, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return initial_outdir(parse_settings(bytes.str())) == folder;
+  };
+  // How long a writer takes to start and finish its second save here: much longer under a
+  // sanitizer or on a loaded machine. The kills are spread over twice that, so that some land
+  // during a write and some after one.
+  pid_t pid = -1;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(::posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0);
+  while (!holds(new_folder) &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(
+      write_settings_file(config.string(), with_outdir(Json::object(), old_folder), Os::posix));
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> delay_us(0, 20000);
+  std::uniform_int_distribution<int> delay_us(0, std::max(20000, static_cast<int>(2 * took)));
   int saw_old = 0, saw_new = 0;
   for (int round = 0; round < 200; ++round) {
-    std::string writer = SETTINGS_WRITER, path = config.string();
-    char* argv[] = {writer.data(), path.data(), const_cast<char*>(old_folder.c_str()),
-                    const_cast<char*>(new_folder.c_str()), nullptr};
-    pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ::kill(pid, SIGKILL);
