@@ -230,7 +230,10 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "merge") return merge_mode(argv[2], std::atoi(argv[3]));
     if (mode == "flood") return flood_mode(argv[2], std::atoi(argv[3]));
-    if (mode == "media") return make_media(argv[2]), 0;
+    if (mode == "media") {
+      make_media(argv[2]);
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "merge_bench: %s\n", e.what());
     return 1;

@@ -5,6 +5,10 @@
 #   apt-sources.sh entries     one line per entry: TYPE URI SUITE COMPONENTS... [signed-by=FILE]
 #   apt-sources.sh archive     the address of the archive that serves the release itself
 #   apt-sources.sh enable-src  adds `deb-src` entries beside the release's `deb` entries, once
+#   apt-sources.sh fetch DIR PACKAGE...
+#                              downloads the source packages into DIR with `apt-get source`
+#                              (which checks them against the archive's signed index), enabling
+#                              the source lists first where they are off
 set -euo pipefail
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -85,8 +89,17 @@ case "${1:-}" in
     printf '%s\n' "$list" | "${sudo[@]}" tee "$etc/sources.list.d/vantrel-deb-src.sources" >/dev/null
     "${sudo[@]}" apt-get update
     ;;
+  fetch)
+    dir=${2:?usage: apt-sources.sh fetch DIR PACKAGE...}
+    shift 2
+    mkdir -p "$dir"
+    if ! (cd "$dir" && apt-get source --download-only "$@" >/dev/null 2>&1); then
+      bash "$0" enable-src >/dev/null
+      (cd "$dir" && apt-get source --download-only "$@" >/dev/null)
+    fi
+    ;;
   *)
-    echo "usage: apt-sources.sh entries|archive|enable-src" >&2
+    echo "usage: apt-sources.sh entries|archive|enable-src|fetch DIR PACKAGE..." >&2
     exit 2
     ;;
 esac

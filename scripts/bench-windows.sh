@@ -19,13 +19,12 @@ rm -rf "$out/bench" && mkdir -p "$out/bench"
 cp -r "$out/dist/vantrel" "$folder"
 cp "$prefix"/bin/wish86*.exe "$folder/"
 wish=$(cd "$folder" && ls wish86*.exe | head -1)
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-wineserver -k 2>/dev/null || true
-wineserver -p
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
+wine_prefix "$out"
+wine_server_start
 trap 'wineserver -k || true' EXIT
-wine wineboot >/dev/null 2>&1 </dev/null
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+set_wine_dpi 96
 # wish takes its script libraries from the folder, as the program does.
 export TCL_LIBRARY
 TCL_LIBRARY=$(winepath -w "$folder/lib/tcl8.6")

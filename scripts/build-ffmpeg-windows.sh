@@ -27,11 +27,7 @@ configure_line=(
 
 # Debian's source files, checked by apt against the archive's signed index.
 sources=$cache/sources/ffmpeg
-mkdir -p "$sources"
-if ! (cd "$sources" && apt-get source --download-only ffmpeg >/dev/null 2>&1); then
-  bash "$here/apt-sources.sh" enable-src >/dev/null
-  (cd "$sources" && apt-get source --download-only ffmpeg >/dev/null)
-fi
+bash "$here/apt-sources.sh" fetch "$sources" ffmpeg
 # The newest of what has been downloaded is what apt just chose.
 dsc=$(ls -t "$sources"/ffmpeg_*.dsc | head -1)
 version=$(sed -n 's/^Version: //p' "$dsc")

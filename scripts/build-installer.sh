@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the per-user Windows installer from the portable folder with NSIS (makensis, amd64
 # target): $out/vantrel-VERSION-windows-x64-setup.exe. Called by scripts/build-windows.sh.
-#   build-installer.sh OUT DIST ICON
+#   build-installer.sh OUT DIST ICON VERSION
 set -euo pipefail
 out=$1
 dist=$2
 icon=$3
+version=$4
 root=$(cd "$(dirname "$0")/.." && pwd)
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 # Installs and removes exactly the files of the portable folder: one File and one Delete a file,
 # the folders removed deepest first and only when empty.
@@ -15,10 +15,10 @@ files=$out/installer-files.nsh
 {
   echo '!ifndef UNINSTALLING'
   (cd "$dist" && find . -type d | sort) | while read -r d; do
-    rel=${d#.}
+    rel=${d#.}  # "" for the folder itself, else "/lib/tcl8.6" and the like
     echo "  SetOutPath \"\$INSTDIR${rel//\//\\}\""
-    (cd "$dist/$d" && find . -maxdepth 1 -type f | sort) | while read -r f; do
-      echo "  File \"$dist/${d#./}/${f#./}\""
+    (cd "$dist$rel" && find . -maxdepth 1 -type f | sort) | while read -r f; do
+      echo "  File \"$dist$rel/${f#./}\""
     done
   done
   echo '!else'
@@ -32,7 +32,6 @@ files=$out/installer-files.nsh
   done
   echo '!endif'
 } >"$files"
-sed -i 's|File "\([^"]*\)/\./|File "\1/|' "$files"
 
 setup=$out/vantrel-$version-windows-x64-setup.exe
 makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$icon" \

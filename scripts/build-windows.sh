@@ -30,22 +30,12 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
-# Debian's source files, checked by apt against the archive's signed index. The source lists are
-# off by default: apt-sources.sh enables them beside the machine's own `deb` entries.
-fetch_sources() {
-  local dir=$1
-  shift
-  mkdir -p "$dir"
-  if ! (cd "$dir" && apt-get source --download-only "$@" >/dev/null 2>&1); then
-    bash "$here/apt-sources.sh" enable-src >/dev/null
-    (cd "$dir" && apt-get source --download-only "$@" >/dev/null)
-  fi
-}
-
 # Tcl/Tk: only the libraries the program needs, no shells beyond wish (the start-up benchmark's
 # reference), no demos.
+# Debian's source files, checked by apt against the archive's signed index; the source lists are
+# off by default, and apt-sources.sh enables them beside the machine's own `deb` entries.
 tcltk_sources=$cache/sources/tcltk
-fetch_sources "$tcltk_sources" tcl8.6 tk8.6
+bash "$here/apt-sources.sh" fetch "$tcltk_sources" tcl8.6 tk8.6
 tcl_tar=$(ls -t "$tcltk_sources"/tcl8.6_*.orig.tar.gz | head -1)
 tk_tar=$(ls -t "$tcltk_sources"/tk8.6_*.orig.tar.gz | head -1)
 tcltk_flags="--host=x86_64-w64-mingw32 --enable-64bit --enable-threads"
@@ -173,4 +163,4 @@ echo "release: $zip"
 echo "FFmpeg source: $tarball"
 
 # The per-user installer of the same folder.
-bash "$here/build-installer.sh" "$out" "$dist" "$out/icons/vantrel.ico"
+bash "$here/build-installer.sh" "$out" "$dist" "$out/icons/vantrel.ico" "$version"

@@ -11,8 +11,9 @@ bash scripts/build-windows.sh "$out" ON
 out=$(cd "$out" && pwd)
 prefix=$(sed -n 's/^VANTREL_TCLTK_PREFIX:[A-Z]*=//p' "$out/CMakeCache.txt")
 cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/zlib1.dll "$out/tests/"
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
+wine_prefix "$out"
 # A Chinese locale for Wine to take its code page from, built into a folder of our own.
 locales=$out/locales
 [ -d "$locales/zh_CN.UTF-8" ] || { mkdir -p "$locales"; localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"; }
@@ -28,18 +29,10 @@ release=$unpacked/vantrel
 media=$out/test-media
 bash tests/support/make_media.sh "$media"
 
-# One Wine server, with Wine's own background programs, for all the test processes. Started here
-# with no pipes attached: background programs that a test's first Wine process started would hold
-# that test's output pipe open, and CTest would wait on it until the server ends.
-wineserver -k 2>/dev/null || true
-wineserver -p
+# One Wine server for all the test processes, at the standard 96 DPI.
+wine_server_start
 trap 'wineserver -k || true' EXIT
-wine wineboot >/dev/null 2>&1 </dev/null
-# The system's DPI, which Wine keeps in the registry: the standard 96 for the runs below.
-set_dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-}
-set_dpi 96
+set_wine_dpi 96
 
 # The Linux side of the real drags and of the checksums, answering the tests' requests.
 helper=$out/linux-helper
@@ -57,10 +50,10 @@ echo "== Windows tests under Wine, code page 936"
 LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
   ctest --test-dir "$out" -L wine -R '^win[.]Windows' --output-on-failure --no-tests=error
 echo "== Windows window at 144 DPI (150 %) under Wine"
-set_dpi 144
+set_wine_dpi 144
 VANTREL_EXPECTED_DPI=144 ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]Scale' --no-tests=error \
   --output-on-failure
-set_dpi 96
+set_wine_dpi 96
 
 echo "== The installer under Wine, in a fresh prefix of its own"
 wineserver -k || true

@@ -1,5 +1,7 @@
 #include "input/drop_list.hpp"
 
+#include <utility>
+
 #include "platform/text.hpp"
 
 namespace vantrel {
@@ -35,6 +37,11 @@ std::size_t char_length(std::string_view text, std::size_t i) {
   return n;
 }
 
+// Tcl's one-letter escapes for control characters, read and written alike.
+constexpr std::pair<char, char> control_escapes[] = {
+    {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'v', '\v'},
+};
+
 // One backslash sequence, as Tcl 8.6 reads it.
 struct Escape {
   std::size_t length = 1;  // bytes taken, the backslash included
@@ -58,21 +65,9 @@ Escape read_escape(std::string_view text, std::size_t i) {
   const std::size_t left = text.size() - i;
   if (left == 1) return {};  // a backslash at the very end stands for itself
   const char c = text[i + 1];
+  for (const auto& [letter, control] : control_escapes)
+    if (c == letter) return {2, static_cast<char32_t>(control)};
   switch (c) {
-    case 'a':
-      return {2, 0x7};
-    case 'b':
-      return {2, 0x8};
-    case 'f':
-      return {2, 0xC};
-    case 'n':
-      return {2, 0xA};
-    case 'r':
-      return {2, 0xD};
-    case 't':
-      return {2, 0x9};
-    case 'v':
-      return {2, 0xB};
     case 'x':
     case 'u':
     case 'U': {
@@ -255,26 +250,16 @@ std::string tcl_list_form(const std::vector<std::string>& items) {
     } else {
       for (std::size_t k = 0; k < item.size(); ++k) {
         const char c = item[k];
-        switch (c) {
-          case '\n':
-            out += "\\n";
-            break;
-          case '\t':
-            out += "\\t";
-            break;
-          case '\r':
-            out += "\\r";
-            break;
-          case '\v':
-            out += "\\v";
-            break;
-          case '\f':
-            out += "\\f";
-            break;
-          default:
-            if (is_special(c) || (c == '#' && k == 0)) out += '\\';
-            out += c;
+        char letter = 0;
+        for (const auto& [l, control] : control_escapes)
+          if (c == control) letter = l;
+        if (letter) {
+          out += '\\';
+          out += letter;
+          continue;
         }
+        if (is_special(c) || (c == '#' && k == 0)) out += '\\';
+        out += c;
       }
     }
   }

@@ -337,6 +337,7 @@ TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
       "a\\tb\\q",
       "{\\\n}",
       "音频😀 {视 频}",
+      "\\uD83D\\uDE00 \\u4e2d\\a\\b",
   };
   // Pseudo-random strings over the characters that matter to the rules.
   const std::string alphabet[] = {"a", "{", "}", "\"", "\\", " ",  "\t", "\n", "\v",
