@@ -8,7 +8,9 @@
 #   apt-sources.sh fetch DIR PACKAGE...
 #                              downloads the source packages into DIR with `apt-get source`
 #                              (which checks them against the archive's signed index), enabling
-#                              the source lists first where they are off
+#                              the source lists first where they are off: of each package the
+#                              newest version whose files the archive serves; prints the path
+#                              of each package's .dsc file, one a line
 set -euo pipefail
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -93,10 +95,20 @@ case "${1:-}" in
     dir=${2:?usage: apt-sources.sh fetch DIR PACKAGE...}
     shift 2
     mkdir -p "$dir"
-    if ! (cd "$dir" && apt-get source --download-only "$@" >/dev/null 2>&1); then
-      bash "$0" enable-src >/dev/null
-      (cd "$dir" && apt-get source --download-only "$@" >/dev/null)
-    fi
+    apt-cache showsrc "$@" >/dev/null 2>&1 || bash "$0" enable-src >/dev/null
+    for package in "$@"; do
+      # The newest version first; a mirror that lists a version (often a security update) but does
+      # not serve its files gives way to the next one it does serve.
+      fetched=
+      for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -u -r -V); do
+        if (cd "$dir" && apt-get source --download-only "$package=$version" >/dev/null 2>&1); then
+          fetched=$version
+          break
+        fi
+      done
+      [ -n "$fetched" ] || { echo "apt-sources: no version of $package could be downloaded" >&2; exit 1; }
+      echo "$dir/${package}_${fetched#*:}.dsc"
+    done
     ;;
   *)
     echo "usage: apt-sources.sh entries|archive|enable-src|fetch DIR PACKAGE..." >&2

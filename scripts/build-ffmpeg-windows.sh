@@ -1,40 +1,53 @@
 #!/usr/bin/env bash
 # Cross-builds ffmpeg.exe for Windows from Debian's own ffmpeg source package, with the mingw-w64
-# toolchain that builds the program: static (no DLLs beyond the system's), LGPL only, no external
-# libraries, no network, no devices, no hardware acceleration, no encoders, and only the filters
-# the ffmpeg command itself selects. Every demuxer, muxer, parser, bitstream filter and native
-# decoder stays, so stream copy accepts what Debian's Linux build accepts.
+# toolchain that builds the program: static (no DLLs beyond the system's), LGPL only, no network,
+# no devices, no hardware acceleration, no encoders, and only the filters the ffmpeg command itself
+# selects. Every demuxer, muxer, parser, bitstream filter and native decoder stays, and zlib and
+# bzip2, also built from Debian's source packages, are linked in statically, so that the demuxers
+# read what Debian's Linux build reads: zlib- and bzip2-compressed Matroska tracks, compressed MP4
+# headers (cmov), and the like.
 #
-#   build-ffmpeg-windows.sh DIR   leaves in DIR: ffmpeg.exe, COPYING.LGPLv2.1, VERSION,
-#                                 configure-line.txt and sources/ (Debian's files as downloaded)
+#   build-ffmpeg-windows.sh DIR   leaves in DIR: ffmpeg.exe, VERSION, configure-line.txt,
+#                                 licenses/ (FFmpeg's LGPL, zlib's and bzip2's licences) and
+#                                 sources/ (Debian's files as downloaded, of all three)
 #
-# The result is cached outside the checkout, keyed by the source package, the configure line and
-# the compiler, so a second build on the same machine takes seconds.
+# The result is cached outside the checkout, keyed by the three source packages, the configure
+# line and the compiler, so a second build on the same machine takes seconds.
 set -euo pipefail
 dest=${1:?usage: build-ffmpeg-windows.sh DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
-cc=x86_64-w64-mingw32-gcc-posix
+host=x86_64-w64-mingw32
+cc=$host-gcc-posix
 
 configure_line=(
-  --arch=x86_64 --target-os=mingw32 --enable-cross-compile --cross-prefix=x86_64-w64-mingw32-
-  --cc=$cc --cxx=x86_64-w64-mingw32-g++-posix --pkg-config=false
-  --disable-autodetect --disable-network --disable-devices --disable-hwaccels
+  --arch=x86_64 --target-os=mingw32 --enable-cross-compile --cross-prefix=$host-
+  --cc=$cc --cxx=$host-g++-posix --pkg-config=false
+  --disable-autodetect --enable-zlib --enable-bzlib
+  --disable-network --disable-devices --disable-hwaccels
   --disable-encoders --disable-filters
   --disable-programs --enable-ffmpeg --disable-doc --disable-debug --disable-x86asm
   --enable-static --disable-shared --extra-ldflags=-static
+  # zlib and bzip2, built first into deps/ beside the build folder; relative, so that the
+  # configuration `ffmpeg -version` shows names no folder of the machine that built it.
+  --extra-cflags=-I../deps/include --extra-ldflags=-L../deps/lib
 )
 
 # Debian's source files, checked by apt against the archive's signed index.
 sources=$cache/sources/ffmpeg
-bash "$here/apt-sources.sh" fetch "$sources" ffmpeg
-# The newest of what has been downloaded is what apt just chose.
-dsc=$(ls -t "$sources"/ffmpeg_*.dsc | head -1)
-version=$(sed -n 's/^Version: //p' "$dsc")
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch "$sources" ffmpeg zlib bzip2)
+[ ${#dscs[@]} -eq 3 ] || { echo "build-ffmpeg-windows: the sources could not be fetched" >&2; exit 1; }
+ffmpeg_dsc=${dscs[0]} zlib_dsc=${dscs[1]} bzip2_dsc=${dscs[2]}
+# A .dsc and the files it names.
+package_files() {
+  echo "$1"
+  awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $3 }' "$1" |
+    sed "s|^|$(dirname "$1")/|"
+}
+mapfile -t files < <(for d in "${dscs[@]}"; do package_files "$d"; done)
+version=$(sed -n 's/^Version: //p' "$ffmpeg_dsc")
 upstream=${version#*:}
 upstream=${upstream%%-*}
-files=("$dsc" $(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $3 }' "$dsc" |
-  sed "s|^|$sources/|"))
 
 key=$( {
   sha256sum "${files[@]}" | cut -d' ' -f1
@@ -43,23 +56,52 @@ key=$( {
 } | sha256sum | cut -c1-16)
 built=$cache/ffmpeg-windows/$upstream-$key
 if [ ! -f "$built/.built" ]; then
-  echo "ffmpeg for Windows: building $version (once per source and configure line)"
+  echo "ffmpeg for Windows: building $version with zlib and bzip2 (once per source and configure line)"
   start=$(date +%s)
   work=$cache/ffmpeg-windows/work-$key
   rm -rf "$work" "$built"
-  mkdir -p "$work/build"
-  dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
-  (cd "$work/build" && "$work/src/configure" "${configure_line[@]}" >configure.log 2>&1) ||
+  deps=$work/deps
+  mkdir -p "$work/build" "$deps/include" "$deps/lib"
+  for d in "${dscs[@]}"; do
+    name=$(sed -n 's/^Source: //p' "$d")
+    dpkg-source --no-check -x "$d" "$work/$name" >/dev/null
+  done
+  # zlib and bzip2 as static libraries, with the same compiler.
+  (cd "$work/zlib" && CHOST=$host CC=$cc CFLAGS=-O2 ./configure --static && make libz.a) \
+    >"$work/zlib.log" 2>&1 || { tail -20 "$work/zlib.log" >&2; exit 1; }
+  cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$deps/include/"
+  cp "$work/zlib/libz.a" "$deps/lib/"
+  make -C "$work/bzip2" CC="$cc" AR="$host-ar" RANLIB="$host-ranlib" \
+    CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64" libbz2.a >"$work/bzip2.log" 2>&1 ||
+    { tail -20 "$work/bzip2.log" >&2; exit 1; }
+  cp "$work/bzip2/bzlib.h" "$deps/include/"
+  cp "$work/bzip2/libbz2.a" "$deps/lib/"
+  (cd "$work/build" && "$work/ffmpeg/configure" "${configure_line[@]}" >configure.log 2>&1) ||
     { tail -20 "$work/build/configure.log" >&2; exit 1; }
   grep -q '^License: LGPL version 2.1 or later' "$work/build/configure.log" ||
     { echo "build-ffmpeg-windows: the configured build is not LGPL" >&2; exit 1; }
+  for lib in zlib bzlib; do
+    grep -q "^#define CONFIG_${lib^^} 1" "$work/build/config.h" ||
+      { echo "build-ffmpeg-windows: $lib was not found by configure" >&2; exit 1; }
+  done
   make -C "$work/build" -j"$(nproc)" ffmpeg.exe >"$work/build/make.log" 2>&1 ||
     { tail -30 "$work/build/make.log" >&2; exit 1; }
-  mkdir -p "$built/sources"
-  x86_64-w64-mingw32-strip -o "$built/ffmpeg.exe" "$work/build/ffmpeg.exe"
-  cp "$work/src/COPYING.LGPLv2.1" "$built/"
+  # What ffmpeg.exe imports must be Windows itself: the libraries are in the file.
+  imports=$($host-objdump -p "$work/build/ffmpeg.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  foreign=$(grep -v -i -x -E 'kernel32|user32|advapi32|bcrypt|msvcrt|ole32|shell32|shlwapi|psapi|secur32|ws2_32|gdi32|api-ms-win-[a-z0-9-]+' \
+    <<<"${imports//.dll/}" | tr '\n' ' ' || true)
+  [ -z "$foreign" ] || { echo "build-ffmpeg-windows: ffmpeg.exe imports $foreign" >&2; exit 1; }
+  mkdir -p "$built/sources" "$built/licenses"
+  $host-strip -o "$built/ffmpeg.exe" "$work/build/ffmpeg.exe"
+  cp "$work/ffmpeg/COPYING.LGPLv2.1" "$built/licenses/FFmpeg-LGPL-2.1.txt"
+  cp "$work/zlib/LICENSE" "$built/licenses/zlib.txt"
+  cp "$work/bzip2/LICENSE" "$built/licenses/bzip2.txt"
   cp "${files[@]}" "$built/sources/"
-  printf '%s\n' "$version" >"$built/VERSION"
+  {
+    echo "ffmpeg $version"
+    echo "zlib $(sed -n 's/^Version: //p' "$zlib_dsc")"
+    echo "bzip2 $(sed -n 's/^Version: //p' "$bzip2_dsc")"
+  } >"$built/VERSION"
   printf '%s\n' "${configure_line[@]}" >"$built/configure-line.txt"
   cp "$0" "$built/build-ffmpeg-windows.sh"
   cp "$here/apt-sources.sh" "$built/apt-sources.sh"

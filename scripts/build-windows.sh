@@ -16,59 +16,11 @@ out=$(cd "$out" && pwd)
 cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
 export VANTREL_CACHE=$cache
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev xvfb xauth cmake make librsvg2-bin icoutils
-  xz-utils nsis)
-need=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" apt-get install -y --no-install-recommends "${need[@]}"
-fi
+bash "$here/setup.sh" windows
 
-# Tcl/Tk: only the libraries the program needs, no shells beyond wish (the start-up benchmark's
-# reference), no demos.
-# Debian's source files, checked by apt against the archive's signed index; the source lists are
-# off by default, and apt-sources.sh enables them beside the machine's own `deb` entries.
-tcltk_sources=$cache/sources/tcltk
-bash "$here/apt-sources.sh" fetch "$tcltk_sources" tcl8.6 tk8.6
-tcl_tar=$(ls -t "$tcltk_sources"/tcl8.6_*.orig.tar.gz | head -1)
-tk_tar=$(ls -t "$tcltk_sources"/tk8.6_*.orig.tar.gz | head -1)
-tcltk_flags="--host=x86_64-w64-mingw32 --enable-64bit --enable-threads"
-tcltk_key=$( { sha256sum "$tcl_tar" "$tk_tar" | cut -d' ' -f1; echo "$tcltk_flags"
-  x86_64-w64-mingw32-gcc --version | head -1; } | sha256sum | cut -c1-16)
-prefix=$cache/tcltk-windows/$tcltk_key
-if [ ! -f "$prefix/.built" ]; then
-  echo "Tcl/Tk for Windows: building (once per source and configure line)"
-  src=$cache/tcltk-windows/work-$tcltk_key
-  rm -rf "$src" "$prefix"
-  mkdir -p "$src"
-  tar xzf "$tcl_tar" -C "$src"
-  tar xzf "$tk_tar" -C "$src"
-  tcl_dir=$(ls -d "$src"/tcl8.6.*)
-  tk_dir=$(ls -d "$src"/tk8.6.*)
-  # shellcheck disable=SC2086
-  (cd "$tcl_dir/win" && ./configure $tcltk_flags --prefix="$prefix" >/dev/null &&
-    make -j"$(nproc)" binaries libraries >/dev/null && make install-binaries install-libraries >/dev/null)
-  # shellcheck disable=SC2086
-  (cd "$tk_dir/win" && ./configure $tcltk_flags --prefix="$prefix" --with-tcl="$tcl_dir/win" \
-    >/dev/null && make -j"$(nproc)" binaries libraries >/dev/null &&
-    make install-binaries install-libraries >/dev/null)
-  cp "$tcl_dir/compat/zlib/win64/zlib1.dll" "$prefix/bin/"
-  mkdir -p "$prefix/notices"
-  cp "$tcl_dir/license.terms" "$prefix/notices/Tcl-license.terms"
-  cp "$tk_dir/license.terms" "$prefix/notices/Tk-license.terms"
-  cp "$tcl_dir/compat/zlib/README" "$prefix/notices/zlib-README.txt"
-  sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl_dir/compat/zlib/zlib.h" >"$prefix/notices/zlib-version"
-  rm -rf "$src"
-  touch "$prefix/.built"
-fi
-
-# FFmpeg for Windows, LGPL, static (scripts/build-ffmpeg-windows.sh).
+# Tcl/Tk and FFmpeg from Debian's source packages, each built once and cached.
+prefix=$(bash "$here/build-tcltk-windows.sh")
+# FFmpeg for Windows, LGPL, static, with zlib and bzip2 linked in.
 bash "$here/build-ffmpeg-windows.sh" "$out/ffmpeg"
 
 # The tests run under Wine in a prefix of the build's own (scripts/test-windows.sh makes it).
@@ -92,16 +44,19 @@ rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images" "$dist/lib/tcl8.6/tzdata
   "$dist/lib/tcl8.6/msgs"
 
 # The licences of what the release carries, and a notice naming each component.
-ffmpeg_package=$(cat "$out/ffmpeg/VERSION")
+ffmpeg_package=$(sed -n 's/^ffmpeg //p' "$out/ffmpeg/VERSION")
 ffmpeg_version=${ffmpeg_package#*:}
 ffmpeg_version=${ffmpeg_version%%-*}
-tcltk_version=$(basename "$tcl_tar" | sed 's/^tcl8.6_\([0-9.]*\).*/\1/')
+ffmpeg_zlib=$(sed -n 's/^zlib //p' "$out/ffmpeg/VERSION")
+ffmpeg_bzip2=$(sed -n 's/^bzip2 //p' "$out/ffmpeg/VERSION")
+tcltk_version=$(cat "$prefix/notices/tcltk-version")
 zlib_version=$(cat "$prefix/notices/zlib-version")
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo unknown)
 mingw_version=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)
-cp "$out/ffmpeg/COPYING.LGPLv2.1" "$dist/licenses/FFmpeg-LGPL-2.1.txt"
+cp "$out/ffmpeg/licenses/FFmpeg-LGPL-2.1.txt" "$dist/licenses/"
+cp "$out/ffmpeg/licenses/bzip2.txt" "$dist/licenses/bzip2.txt"
+cp "$out/ffmpeg/licenses/zlib.txt" "$dist/licenses/zlib.txt"
 cp "$prefix/notices/Tcl-license.terms" "$prefix/notices/Tk-license.terms" "$dist/licenses/"
-cp "$prefix/notices/zlib-README.txt" "$dist/licenses/zlib.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$dist/licenses/nlohmann-json-MIT.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dist/licenses/mingw-w64-runtime.txt"
 cat >"$dist/THIRD-PARTY-NOTICES.txt" <<NOTICE
@@ -110,15 +65,20 @@ The licence texts are in the folder licenses\\.
 
 FFmpeg $ffmpeg_version (ffmpeg.exe)
   Licence: GNU Lesser General Public License, version 2.1 or later (licenses\\FFmpeg-LGPL-2.1.txt).
-  Built from Debian's source package ffmpeg $ffmpeg_package, without GPL or non-free parts and
-  without external libraries. The corresponding source, the configure line and the script that
-  built it are published beside this release as vantrel-$version-ffmpeg-source.tar.xz.
+  Built from Debian's source package ffmpeg $ffmpeg_package, without GPL or non-free parts, with
+  zlib and bzip2 (below) as its only external libraries. The corresponding source, the configure
+  line and the script that built it are published beside this release as
+  vantrel-$version-ffmpeg-source.tar.xz.
+
+zlib (in ffmpeg.exe, from Debian's source package zlib $ffmpeg_zlib; and zlib1.dll, zlib
+$zlib_version from Tcl's source)
+  Licence: the zlib licence (licenses\\zlib.txt).
+
+bzip2 (in ffmpeg.exe, from Debian's source package bzip2 $ffmpeg_bzip2)
+  Licence: a BSD-style licence (licenses\\bzip2.txt).
 
 Tcl/Tk $tcltk_version (tcl86*.dll, tk86*.dll, lib\\tcl8.6, lib\\tk8.6)
   Licence: the Tcl/Tk licence, BSD-style (licenses\\Tcl-license.terms, licenses\\Tk-license.terms).
-
-zlib $zlib_version (zlib1.dll, from Tcl's source)
-  Licence: the zlib licence (licenses\\zlib.txt).
 
 nlohmann/json $json_version (built into vantrel_gui.exe)
   Licence: MIT (licenses\\nlohmann-json-MIT.txt).
@@ -143,18 +103,28 @@ mkdir -p "$source_dir"
 cp "$out/ffmpeg/sources/"* "$out/ffmpeg/configure-line.txt" "$out/ffmpeg/build-ffmpeg-windows.sh" \
   "$out/ffmpeg/apt-sources.sh" "$source_dir/"
 cat >"$source_dir/README.txt" <<SOURCE
-The corresponding source of ffmpeg.exe in Vantrel $version for Windows.
+The corresponding source of ffmpeg.exe in Vantrel $version for Windows: FFmpeg, and zlib and
+bzip2, which are linked into it.
 
-  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian's source package $ffmpeg_package,
-                                                       exactly as apt downloaded it
+  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian's source package $ffmpeg_package
+  zlib_*.dsc, *.orig.tar.bz2, *.debian.tar.xz          Debian's source package zlib $ffmpeg_zlib
+  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         Debian's source package bzip2 $ffmpeg_bzip2
+                                                       (all three exactly as apt downloaded them)
   configure-line.txt                                   the options given to FFmpeg's configure
   build-ffmpeg-windows.sh                              the script that built ffmpeg.exe from them
                                                        with Debian's mingw-w64 cross-compiler
   apt-sources.sh                                       how that script enables apt's source lists
 
-To build it again on Debian 12: unpack this archive, then
-  dpkg-source -x ffmpeg_*.dsc src && mkdir build && cd build &&
-  ../src/configure \$(cat ../configure-line.txt) && make ffmpeg.exe
+To build it again on Debian 12 with the package g++-mingw-w64-x86-64-posix: unpack this archive,
+then in its folder
+  for p in ffmpeg zlib bzip2; do dpkg-source -x \${p}_*.dsc \$p; done
+  mkdir -p deps/include deps/lib build
+  cc=x86_64-w64-mingw32-gcc-posix
+  (cd zlib && CHOST=x86_64-w64-mingw32 CC=\$cc CFLAGS=-O2 ./configure --static && make libz.a)
+  make -C bzip2 CC=\$cc AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \\
+    CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64" libbz2.a
+  cp zlib/zlib.h zlib/zconf.h bzip2/bzlib.h deps/include && cp zlib/libz.a bzip2/libbz2.a deps/lib
+  cd build && ../ffmpeg/configure \$(cat ../configure-line.txt) && make ffmpeg.exe
 SOURCE
 tarball=$out/vantrel-$version-ffmpeg-source.tar.xz
 rm -f "$tarball"

@@ -2,6 +2,9 @@
 # Installs the Debian packages that building, testing and running the program need, then checks
 # that every program the build, the tests, the benchmarks and the scripts start is there.
 # Does nothing when every one of them is already present.
+#   setup.sh           what the Linux program, its tests and benchmarks need
+#   setup.sh windows   that, and what the Windows cross-build, its tests under Wine and its
+#                      installer need
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,8 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libbenchmark-dev
   ffmpeg
+  x264 mkvtoolnix gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-ugly
   xvfb xauth xdotool libx11-dev
   fonts-wqy-microhei locales
   imagemagick librsvg2-bin
@@ -24,6 +29,7 @@ commands=(
   "cmake cmake" "ctest cmake" "make make" "c++ build-essential" "pkg-config pkg-config"
   "wish tk"
   "ffmpeg ffmpeg"
+  "x264 x264" "mkvmerge mkvtoolnix" "gst-launch-1.0 gstreamer1.0-tools"
   "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
   "localedef locales"
   "import imagemagick" "rsvg-convert librsvg2-bin"
@@ -31,6 +37,14 @@ commands=(
   "xrdb x11-xserver-utils"
   "clang-format clang-format" "clang++ clang"
 )
+
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis)
+  commands+=(
+    "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix" "wine wine" "wineserver wine"
+    "dpkg-source dpkg-dev" "icotool icoutils" "xz xz-utils" "makensis nsis"
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,8 @@
 #   drag X Y          then one Linux path a line: drag those files to the screen point X Y
 #   hash              then one Linux path: the per-stream packet checksums of that file
 #   merge             then the audio and the video path: Debian's FFmpeg merges them as the
-#                     program would; answers "exit N size S", then the tool's standard error
+#                     program would; answers "exit N size S", then the tool's standard error,
+#                     then the per-stream packet checksums of what it wrote
 #   wine-linux-helper.sh FOLDER
 set -uo pipefail
 folder=$1
@@ -37,6 +38,10 @@ drag() {
   echo dragged
 }
 
+hash() {
+  ffmpeg -hide_banner -loglevel error -i "$1" -map 0 -c copy -f streamhash -hash md5 -
+}
+
 merge() {
   local work code
   work=$(mktemp -d)
@@ -45,6 +50,7 @@ merge() {
   code=$?
   echo "exit $code size $(stat -c %s "$work/out.mp4" 2>/dev/null || echo 0)"
   cat "$work/err"
+  [ -s "$work/out.mp4" ] && hash "$work/out.mp4"
   rm -rf "$work"
 }
 
@@ -57,8 +63,7 @@ while :; do
     read -r verb x y <<<"${lines[0]}"
     case $verb in
       drag) drag "$x" "$y" "${lines[@]:1}" ;;
-      hash) ffmpeg -hide_banner -loglevel error -i "${lines[1]}" -map 0 -c copy -f streamhash \
-              -hash md5 - ;;
+      hash) hash "${lines[1]}" ;;
       merge) merge "${lines[1]}" "${lines[2]}" ;;
       *) echo "unknown request: $verb" ;;
     esac >"$name.answer.part" 2>&1

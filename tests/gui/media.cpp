@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <vector>
 
 #include "merge/merge.hpp"
@@ -86,6 +87,20 @@ std::map<std::string, std::string> stream_hashes(const fs::path& file) {
                                              "copy", "-f", "streamhash", "-hash", "md5", "-"},
                                     .search = SearchPath::yes});
   return parse_stream_hashes(r.out);
+}
+
+std::vector<std::string> picture_hashes(const fs::path& file) {
+  const RunResult r = run_captured(
+      {.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error", "-i",
+                fs::absolute(file).string(), "-map", "0:v", "-fps_mode", "passthrough", "-f",
+                "framemd5", "-"},
+       .search = SearchPath::yes});
+  // "stream, dts, pts, duration, size, hash" a line, after comment lines.
+  std::vector<std::string> hashes;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(' ') + 1));
+  return hashes;
 }
 
 }  // namespace vantrel::testing

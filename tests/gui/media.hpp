@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vantrel::testing {
 
@@ -20,5 +21,9 @@ const std::filesystem::path& download_media();
 
 /// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
 std::map<std::string, std::string> stream_hashes(const std::filesystem::path& file);
+
+/// The checksums of the video's decoded pictures in the order they are shown, without their
+/// timestamps.
+std::vector<std::string> picture_hashes(const std::filesystem::path& file);
 
 }  // namespace vantrel::testing

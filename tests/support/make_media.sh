@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Small media as users download them, made with Debian's FFmpeg: separate audio and video files
-# in the containers and codecs that sites serve.
+# Small media as users download them: separate audio and video files in the containers and codecs
+# that sites serve, made with Debian's FFmpeg, and files that other tools than FFmpeg wrote
+# (x264's command line, mkvmerge, GStreamer), since FFmpeg reads its own files most easily.
 #   make_media.sh DIR          (FFMPEG names the program when it is not the ffmpeg on PATH)
 # Leaves in DIR the files below and DIR/.made when all are there; does nothing when it exists.
 #   audio.m4a video.mp4 audio.wav             AAC, H.264, PCM (the basic set)
@@ -8,6 +9,11 @@
 #   frag.m4a frag.mp4                         AAC and H.264 in fragmented MP4
 #   av1.mp4 hevc.mkv                          AV1 in MP4, H.265 in Matroska
 #   audio.mp3 audio.ac3 vorbis.ogg audio.flac MP3, AC-3, Vorbis in Ogg, FLAC
+#   x264.mkv x264.264                         H.264 by the x264 command line: Matroska, raw
+#   mkvmerge.mkv                              x264.mkv as mkvmerge writes it
+#   mkvmerge-zlib.mkv mkvmerge-zlib.mka       mkvmerge's zlib-compressed tracks: x264.mkv, and
+#                                             audio.m4a's AAC
+#   gst-frag.mp4                              H.264 in GStreamer's fragmented MP4
 set -euo pipefail
 dir=$1
 [ -f "$dir/.made" ] && exit 0
@@ -28,4 +34,13 @@ f "${sine[@]}" -c:a libmp3lame "$dir/audio.mp3"
 f "${sine[@]}" -c:a ac3 "$dir/audio.ac3"
 f "${sine[@]}" -c:a libvorbis "$dir/vorbis.ogg"
 f "${sine[@]}" -c:a flac "$dir/audio.flac"
+f "${pict[@]}" "$dir/pictures.y4m"
+x264 --quiet --fps 10 -o "$dir/x264.mkv" "$dir/pictures.y4m" 2>/dev/null
+x264 --quiet -o "$dir/x264.264" "$dir/pictures.y4m" 2>/dev/null
+rm "$dir/pictures.y4m"
+mkvmerge --quiet -o "$dir/mkvmerge.mkv" "$dir/x264.mkv"
+mkvmerge --quiet -o "$dir/mkvmerge-zlib.mkv" --compression 0:zlib "$dir/x264.mkv"
+mkvmerge --quiet -o "$dir/mkvmerge-zlib.mka" --compression 0:zlib "$dir/audio.m4a"
+gst-launch-1.0 -q videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! \
+  x264enc ! mp4mux fragment-duration=300 ! filesink location="$dir/gst-frag.mp4"
 touch "$dir/.made"

@@ -1,7 +1,8 @@
 # Lists the release and checks it: the zip holds the portable folder, whole, under one folder
 # "vantrel/", with the program, the toolkit, its script libraries without Tcl's clock data, the
-# bundled ffmpeg.exe and the licences; the FFmpeg source archive holds Debian's source files, the
-# configure line and the script that built ffmpeg.exe.
+# bundled ffmpeg.exe and the licences; the FFmpeg source archive holds Debian's source files of
+# FFmpeg and of zlib and bzip2, which ffmpeg.exe links in, the configure line and the script that
+# built ffmpeg.exe.
 #   cmake -DZIP=vantrel-VERSION-windows-x64.zip -DSOURCE=vantrel-VERSION-ffmpeg-source.tar.xz
 #         -P check_zip.cmake
 cmake_policy(SET CMP0007 NEW)
@@ -37,7 +38,7 @@ require("${entries}" "${ZIP}" vantrel/vantrel_gui.exe vantrel/ffmpeg.exe vantrel
   vantrel/tk86.dll vantrel/zlib1.dll vantrel/README.txt vantrel/THIRD-PARTY-NOTICES.txt
   vantrel/licenses/FFmpeg-LGPL-2.1.txt vantrel/licenses/Tcl-license.terms
   vantrel/licenses/Tk-license.terms vantrel/licenses/nlohmann-json-MIT.txt
-  vantrel/licenses/zlib.txt vantrel/lib/tcl8.6/init.tcl vantrel/lib/tcl8.6/encoding/cp936.enc
+  vantrel/licenses/zlib.txt vantrel/licenses/bzip2.txt vantrel/lib/tcl8.6/init.tcl vantrel/lib/tcl8.6/encoding/cp936.enc
   vantrel/lib/tk8.6/tk.tcl vantrel/lib/tk8.6/ttk/vistaTheme.tcl)
 foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "^vantrel/")
@@ -53,47 +54,47 @@ list_archive("${SOURCE}" sources)
 string(REGEX REPLACE "^([^/]+)/.*" "\\1" top "${sources}")
 list(GET sources 0 first)
 string(REGEX REPLACE "/.*" "" top "${first}")
-set(dsc "")
-set(orig "")
-set(debian "")
-foreach(entry IN LISTS sources)
-  if(entry MATCHES "/ffmpeg_[^/]*\\.dsc$")
-    set(dsc "${entry}")
-  elseif(entry MATCHES "/ffmpeg_[^/]*\\.orig\\.tar\\.xz$")
-    set(orig "${entry}")
-  elseif(entry MATCHES "/ffmpeg_[^/]*\\.debian\\.tar\\.xz$")
-    set(debian "${entry}")
+set(dscs "")
+foreach(package ffmpeg zlib bzip2)
+  set(found "")
+  foreach(entry IN LISTS sources)
+    if(entry MATCHES "/${package}_[^/]*\\.dsc$")
+      set(found "${entry}")
+    endif()
+  endforeach()
+  if(found STREQUAL "")
+    message(FATAL_ERROR "${SOURCE} lacks Debian's source package ${package}: ${sources}")
   endif()
+  list(APPEND dscs "${found}")
 endforeach()
-if(dsc STREQUAL "" OR orig STREQUAL "" OR debian STREQUAL "")
-  message(FATAL_ERROR "${SOURCE} lacks Debian's source files: ${sources}")
-endif()
 require("${sources}" "${SOURCE}" ${top}/configure-line.txt ${top}/build-ffmpeg-windows.sh
   ${top}/README.txt)
 message(STATUS "${SOURCE}: ${sources}")
 
-# The files are Debian's as downloaded: each matches the checksum the signed .dsc gives for it.
+# The files are Debian's as downloaded: each matches the checksum its signed .dsc gives for it.
 set(unpack "${CMAKE_CURRENT_BINARY_DIR}/check-source")
 file(REMOVE_RECURSE "${unpack}")
 file(MAKE_DIRECTORY "${unpack}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${SOURCE}" WORKING_DIRECTORY "${unpack}")
-file(STRINGS "${unpack}/${dsc}" lines)
-set(in_sums OFF)
-set(checked 0)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^Checksums-Sha256:")
-    set(in_sums ON)
-  elseif(NOT line MATCHES "^ ")
-    set(in_sums OFF)
-  elseif(in_sums AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
-    file(SHA256 "${unpack}/${top}/${CMAKE_MATCH_2}" actual)
-    if(NOT actual STREQUAL CMAKE_MATCH_1)
-      message(FATAL_ERROR "${CMAKE_MATCH_2} is not the file Debian's .dsc names")
+foreach(dsc IN LISTS dscs)
+  file(STRINGS "${unpack}/${dsc}" lines)
+  set(in_sums OFF)
+  set(checked 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Checksums-Sha256:")
+      set(in_sums ON)
+    elseif(NOT line MATCHES "^ ")
+      set(in_sums OFF)
+    elseif(in_sums AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
+      file(SHA256 "${unpack}/${top}/${CMAKE_MATCH_2}" actual)
+      if(NOT actual STREQUAL CMAKE_MATCH_1)
+        message(FATAL_ERROR "${CMAKE_MATCH_2} is not the file Debian's .dsc names")
+      endif()
+      math(EXPR checked "${checked} + 1")
     endif()
-    math(EXPR checked "${checked} + 1")
+  endforeach()
+  if(checked LESS 2)
+    message(FATAL_ERROR "${dsc} names no source files")
   endif()
 endforeach()
-if(checked LESS 2)
-  message(FATAL_ERROR "the .dsc names no source files")
-endif()
 file(REMOVE_RECURSE "${unpack}")

@@ -250,18 +250,25 @@ class WindowsFfmpeg : public WindowsReal {
     app_->outdir_var.set(utf8(out_));
     interp_->check({app_->merge_btn, "invoke"});
   }
-  /// The output of a merge whose box said it succeeded, its streams checked against the inputs'.
-  void expect_packet_exact(const Box& shown, const fs::path& audio, const fs::path& video) {
-    ASSERT_EQ(shown.title, "完成") << shown.message;
+  /// The packet checksums of the output of a merge whose box said it succeeded.
+  std::map<std::string, std::string> merged_hashes(const Box& shown) {
+    EXPECT_EQ(shown.title, "完成") << shown.message;
+    if (shown.title != "完成") return {};
     const std::string output = shown.message.substr(std::string("合并成功：\n").size());
     EXPECT_EQ(output.rfind(utf8(out_) + "\\", 0), 0u) << output;
-    const auto merged = stream_hashes(wide_path(output));
+    return stream_hashes(wide_path(output));
+  }
+  /// The output of a merge whose box said it succeeded, its streams checked against the inputs'.
+  void expect_packet_exact(const Box& shown, const fs::path& audio, const fs::path& video,
+                           testing::Packets video_packets = testing::Packets::as_input) {
+    const auto merged = merged_hashes(shown);
     const auto in_audio = stream_hashes(audio);
-    const auto in_video = stream_hashes(video);
     ASSERT_EQ(merged.size(), 2u);
     ASSERT_EQ(in_audio.count("a"), 1u);
-    ASSERT_EQ(in_video.count("v"), 1u);
     EXPECT_EQ(merged.at("a"), in_audio.at("a"));
+    if (video_packets == testing::Packets::rewritten) return;
+    const auto in_video = stream_hashes(video);
+    ASSERT_EQ(in_video.count("v"), 1u);
     EXPECT_EQ(merged.at("v"), in_video.at("v"));
   }
   fs::path release_, media_, inputs_, out_;
@@ -286,12 +293,16 @@ TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
   EXPECT_EQ(licence.out.find("GNU General Public License as published"), std::string::npos);
   const RunResult version = run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-version"}});
   EXPECT_NE(version.out.find("--disable-autodetect"), std::string::npos) << version.out;
+  // Compressed Matroska tracks and MP4 headers need them.
+  EXPECT_NE(version.out.find("--enable-zlib"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("--enable-bzlib"), std::string::npos) << version.out;
   EXPECT_EQ(version.out.find("--enable-gpl"), std::string::npos) << version.out;
   EXPECT_EQ(version.out.find("--enable-nonfree"), std::string::npos) << version.out;
 }
 
-// The same pairs as the Linux tests: each verdict of the bundled tool agrees with Debian's FFmpeg
-// on the same files, and every success is packet-exact.
+// The same pairs as the Linux tests, from FFmpeg and from other tools: each verdict of the bundled
+// tool agrees with Debian's FFmpeg on the same files, and every success holds exactly the packets
+// that Debian's FFmpeg writes (and, where the muxer keeps them as they are, the inputs' packets).
 TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
   for (const testing::DownloadPair& pair : testing::download_pairs) {
     interp_->set_var("::boxes", "");
@@ -311,7 +322,8 @@ TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
       continue;
     }
     SCOPED_TRACE(pair.what);
-    expect_packet_exact(shown, audio, video);
+    expect_packet_exact(shown, audio, video, pair.video_packets);
+    EXPECT_EQ(merged_hashes(shown), testing::parse_stream_hashes(debian)) << debian;
   }
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages: only the
+# libraries the program needs, no shells beyond wish (the start-up benchmark's reference), no
+# demos. The result is cached outside the checkout, keyed by the source packages, the configure
+# line and the compiler.
+#   build-tcltk-windows.sh   prints the folder the build was installed into (bin/, lib/, include/,
+#                            notices/ with the licences and the versions)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+
+# Debian's source files, checked by apt against the archive's signed index.
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch "$cache/sources/tcltk" tcl8.6 tk8.6)
+[ ${#dscs[@]} -eq 2 ] || { echo "build-tcltk-windows: the sources could not be fetched" >&2; exit 1; }
+tcl_tar=$(ls "${dscs[0]%_*}"_*.orig.tar.gz)
+tk_tar=$(ls "${dscs[1]%_*}"_*.orig.tar.gz)
+flags="--host=x86_64-w64-mingw32 --enable-64bit --enable-threads"
+key=$( { sha256sum "$tcl_tar" "$tk_tar" | cut -d' ' -f1; echo "$flags"
+  x86_64-w64-mingw32-gcc --version | head -1; } | sha256sum | cut -c1-16)
+prefix=$cache/tcltk-windows/$key
+if [ ! -f "$prefix/.built" ]; then
+  echo "Tcl/Tk for Windows: building (once per source and configure line)" >&2
+  src=$cache/tcltk-windows/work-$key
+  rm -rf "$src" "$prefix"
+  mkdir -p "$src"
+  tar xzf "$tcl_tar" -C "$src"
+  tar xzf "$tk_tar" -C "$src"
+  tcl_dir=$(ls -d "$src"/tcl8.6.*)
+  tk_dir=$(ls -d "$src"/tk8.6.*)
+  # shellcheck disable=SC2086
+  (cd "$tcl_dir/win" && ./configure $flags --prefix="$prefix" >/dev/null &&
+    make -j"$(nproc)" binaries libraries >/dev/null && make install-binaries install-libraries >/dev/null)
+  # shellcheck disable=SC2086
+  (cd "$tk_dir/win" && ./configure $flags --prefix="$prefix" --with-tcl="$tcl_dir/win" \
+    >/dev/null && make -j"$(nproc)" binaries libraries >/dev/null &&
+    make install-binaries install-libraries >/dev/null)
+  cp "$tcl_dir/compat/zlib/win64/zlib1.dll" "$prefix/bin/"
+  mkdir -p "$prefix/notices"
+  cp "$tcl_dir/license.terms" "$prefix/notices/Tcl-license.terms"
+  cp "$tk_dir/license.terms" "$prefix/notices/Tk-license.terms"
+  cp "$tcl_dir/compat/zlib/README" "$prefix/notices/zlib-README.txt"
+  sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl_dir/compat/zlib/zlib.h" >"$prefix/notices/zlib-version"
+  basename "$tcl_tar" | sed 's/^tcl8.6_\([0-9.]*\).*/\1/' >"$prefix/notices/tcltk-version"
+  rm -rf "$src"
+  touch "$prefix/.built"
+fi
+echo "$prefix"
