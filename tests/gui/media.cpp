@@ -90,11 +90,10 @@ std::map<std::string, std::string> stream_hashes(const fs::path& file) {
 }
 
 std::vector<std::string> picture_hashes(const fs::path& file) {
-  const RunResult r = run_captured(
-      {.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error", "-i",
-                fs::absolute(file).string(), "-map", "0:v", "-fps_mode", "passthrough", "-f",
-                "framemd5", "-"},
-       .search = SearchPath::yes});
+  const RunResult r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error",
+                                             "-i", fs::absolute(file).string(), "-map", "0:v",
+                                             "-fps_mode", "passthrough", "-f", "framemd5", "-"},
+                                    .search = SearchPath::yes});
   // "stream, dts, pts, duration, size, hash" a line, after comment lines.
   std::vector<std::string> hashes;
   std::istringstream lines(r.out);
