@@ -17,7 +17,7 @@ std::string drop_of(std::int64_t names) {
 
 void BM_ParseDropList(benchmark::State& state) {
   const std::string data = drop_of(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(vantrel::parse_drop_list(data));
+  for (auto _ : state) benchmark::DoNotOptimize(vantrel::parse_dnd_list(data));
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -64,17 +64,19 @@ struct Window {
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<vantrel::App> app;
   explicit Window(const fs::path& program_folder) {
-    std::string error;
-    interp = tk::Interp::create(error, {.library_folder = library_folder(), .app_name = ""});
-    if (!interp) throw std::runtime_error(error);
-    interp->eval("proc tk_messageBox {args} { set ::last_box [dict get $args -title]; return ok }");
+    auto created = tk::Interp::create({.library_folder = library_folder(), .app_name = ""});
+    if (!created) throw std::runtime_error(created.error());
+    interp = std::move(*created);
+    interp->check(
+        {"proc", "tk_messageBox", "args", "set ::last_box [dict get $args -title]; return ok"});
     app = std::make_unique<vantrel::App>(*interp, program_folder.string());
   }
   std::string merge(const std::string& audio, const std::string& video, const std::string& out) {
-    app->audio_var.set(audio);
-    app->video_var.set(video);
-    app->outdir_var.set(out);
-    interp->check({app->merge_btn, "invoke"});
+    const vantrel::Widgets& w = app->widgets();
+    interp->set_var(w.audio_var, audio);
+    interp->set_var(w.video_var, video);
+    interp->set_var(w.outdir_var, out);
+    interp->check({w.merge_btn, "invoke"});
     return interp->get_var("::last_box");
   }
 };
@@ -100,9 +102,8 @@ void make_media(const fs::path& dir) {
             dir / "video.mp4"),
   };
   for (const auto& job : jobs) {
-    const vantrel::RunResult r =
-        vantrel::run_captured({.args = job, .search = vantrel::SearchPath::yes});
-    if (r.exit_code != 0) throw std::runtime_error("ffmpeg failed: " + r.err);
+    const auto r = vantrel::run_captured({.args = job, .search = vantrel::SearchPath::yes});
+    if (!r || r->exit_code != 0) throw std::runtime_error("ffmpeg failed: " + (r ? r->err : ""));
   }
   std::ofstream(dir / "ready") << "1";
 }
@@ -131,10 +132,11 @@ int merge_mode(const fs::path& dir, int rounds) {
     fs::remove_all(out), fs::create_directories(out);
     flush_disks();
     const auto t0 = bench::Clock::now();
-    const vantrel::RunResult r = vantrel::run_captured(
+    const auto r = vantrel::run_captured(
         {.args = vantrel::merge_command("ffmpeg", audio, video, (out / "direct.mp4").string()),
          .search = vantrel::SearchPath::yes});
-    if (r.exit_code != 0) throw std::runtime_error("direct run failed: " + r.err);
+    if (!r || r->exit_code != 0)
+      throw std::runtime_error("direct run failed: " + (r ? r->err : ""));
     return std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
   };
   through_window(), directly();  // warm the page cache

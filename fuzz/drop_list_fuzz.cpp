@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "input/drop_list.hpp"
+#include "tk/lists.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> items = vantrel::parse_drop_list(text);
-  if (const auto elements = vantrel::split_tcl_list(text)) {
+  const std::vector<std::string> items = vantrel::parse_dnd_list(text);
+  if (const auto elements = tk::split_list(text)) {
     if (items.size() != elements->size()) std::abort();
-    if (vantrel::split_tcl_list(vantrel::tcl_list_form(*elements)) != elements) std::abort();
+    const auto again = tk::split_list(tk::list_form(*elements));
+    if (!again || *again != *elements) std::abort();
   } else if (items.size() != 1) {
     std::abort();
   }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vantrel::Json value = vantrel::parse_settings(bytes);
   const vantrel::Json saved = vantrel::with_outdir(value, "/out/目录");
   for (const vantrel::Os os : {vantrel::Os::posix, vantrel::Os::windows}) {
-    const std::string text = vantrel::settings_text(saved, os);
+    // Every string of a parsed value is valid UTF-8, so it has a written form.
+    const std::string text = vantrel::settings_text(saved, os).value_or("");
     if (!text.empty() && text.back() == '\n') std::abort();
     if (vantrel::parse_settings(text) != saved) std::abort();
   }

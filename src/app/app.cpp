@@ -4,11 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/path_rules.hpp"
+#include "input/drop_targets.hpp"
+#include "input/pickers.hpp"
+#include "merge/merge_now.hpp"
+#include "platform/process.hpp"
+#include "platform/text.hpp"
+#include "tk/dnd.hpp"
+#include "tk/lists.hpp"
 
 namespace vantrel {
-
-bool DnD_AVAILABLE = false;
 
 namespace {
 
@@ -25,22 +29,28 @@ double number_of(const std::string& text) {
   return value;
 }
 
+// Is `name` among the themes of the list `names`?
+bool has_theme(tk::Interp& interp, const std::string& names, const char* name) {
+  const tk::CallResult at = interp.call({"lsearch", "-exact", names, name});
+  return at && *at != "-1";
+}
+
 }  // namespace
 
 void use_desktop_dpi(tk::Interp& interp) {
+  // A scaling the toolkit refuses leaves its own.
   if (const std::optional<double> dpi = xft_dpi(tk::x_resources(interp)))
-    interp.call({"tk", "scaling", tcl_number(*dpi / 72.0)});
+    (void)interp.call({"tk", "scaling", tcl_number(*dpi / 72.0)});
 }
 
 void choose_theme(tk::Interp& interp) {
+  // A theme that cannot be listed or switched to leaves the toolkit's default.
   const tk::CallResult names = interp.call({"ttk::style", "theme", "names"});
-  if (!names.ok) return;
-  const tk::CallResult has_vista = interp.call({"lsearch", "-exact", names.text, "vista"});
-  const tk::CallResult has_clam = interp.call({"lsearch", "-exact", names.text, "clam"});
-  if (has_vista.ok && has_vista.text != "-1") {
-    interp.call({"ttk::style", "theme", "use", "vista"});
-  } else if (has_clam.ok && has_clam.text != "-1") {
-    interp.call({"ttk::style", "theme", "use", "clam"});
+  if (!names) return;
+  if (has_theme(interp, *names, "vista")) {
+    (void)interp.call({"ttk::style", "theme", "use", "vista"});
+  } else if (has_theme(interp, *names, "clam")) {
+    (void)interp.call({"ttk::style", "theme", "use", "clam"});
   }
 }
 
@@ -54,24 +64,18 @@ tk::Interp& with_namespace(tk::Interp& interp) {
 
 }  // namespace
 
-App::App(tk::Interp& root_, std::string program_folder_)
-    : root(with_namespace(root_)),
-      program_folder(std::move(program_folder_)),
-      audio_var(root, "::vantrel::audio_var"),
-      video_var(root, "::vantrel::video_var"),
-      outdir_var(root, "::vantrel::outdir_var"),
-      status_var(root, "::vantrel::status_var") {
+App::App(tk::Interp& root, std::string program_folder)
+    : root_(with_namespace(root)),
+      program_folder_(std::move(program_folder)),
+      settings_(program_folder_) {
   // Sizes meant at 96 DPI, at the scale of this display (its text follows the same scale).
-  sizes_ = window_sizes(dpi_from_scaling(number_of(root.check({"tk", "scaling"}))));
-  root.check({"wm", "title", ".", "Vantrel - 音视频合并"});
-  root.check(
-      {"wm", "geometry", ".", std::to_string(sizes_.width) + "x" + std::to_string(sizes_.height)});
-  root.check({"ttk::frame", ".content", "-padding", std::to_string(sizes_.frame_padding)});
-  root.check({"pack", ".content", "-fill", "both", "-expand", "1"});
-
-  config_path = join_path(program_folder, settings_file_name, host_os);
-  settings = load_settings();
-  outdir_var.set(initial_outdir(settings));
+  const WindowSizes sizes =
+      window_sizes(dpi_from_scaling(number_of(root_.check({"tk", "scaling"}))));
+  root_.check({"wm", "title", ".", "Vantrel - 音视频合并"});
+  root_.check(
+      {"wm", "geometry", ".", std::to_string(sizes.width) + "x" + std::to_string(sizes.height)});
+  root_.check({"ttk::frame", ".content", "-padding", std::to_string(sizes.frame_padding)});
+  root_.check({"pack", ".content", "-fill", "both", "-expand", "1"});
 
   add_command("::vantrel::pick_audio", &App::pick_audio);
   add_command("::vantrel::pick_video", &App::pick_video);
@@ -79,82 +83,122 @@ App::App(tk::Interp& root_, std::string program_folder_)
   add_command("::vantrel::open_outdir", &App::open_outdir);
   add_command("::vantrel::merge_now", &App::merge_now);
   add_command("::vantrel::reap_children", &App::reap_children);
-  build_rows();
+  window_ = std::make_unique<Window>(root_, settings_, sizes, initial_outdir(settings_.value()));
   set_up_drops();
 }
 
 App::~App() = default;
 
 void App::add_command(std::string name, void (App::*action)()) {
+  // A failure that ends an action leaves the window running; the action has reported it where
+  // it reports anything.
   commands_.push_back(std::make_unique<tk::Command>(
-      root, std::move(name), [this, action](const std::vector<std::string>&) {
-        // A failure that ends an action leaves the window running: it is not raised into Tk,
-        // which would show its own error dialog.
-        try {
-          (this->*action)();
-        } catch (const std::exception&) {
-        }
+      root_, std::move(name),
+      [this, action](const std::vector<std::string>&) {
+        (this->*action)();
         return std::string();
-      }));
+      },
+      tk::OnFailure::end_silently));
 }
 
-void App::build_rows() {
-  struct Row {
-    std::string frame, label;
-    tk::Var* var;
-    std::string* entry;
-    std::string browse_command;
-  };
-  const Row rows[] = {
-      {".content.audio", "音频文件：", &audio_var, &audio_entry, "::vantrel::pick_audio"},
-      {".content.video", "视频文件：", &video_var, &video_entry, "::vantrel::pick_video"},
-      {".content.outdir", "输出目录：", &outdir_var, &outdir_entry, "::vantrel::pick_outdir"},
-  };
-  const auto px = [](int pixels) { return std::to_string(pixels); };
-  for (const Row& row : rows) {
-    root.check({"ttk::frame", row.frame});
-    root.check(
-        {"pack", row.frame, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes_.row_gap)});
-    root.check({"ttk::label", row.frame + ".label", "-text", row.label, "-width", "12"});
-    root.check({"pack", row.frame + ".label", "-side", "left"});
-    *row.entry = row.frame + ".entry";
-    root.check({"ttk::entry", *row.entry, "-textvariable", row.var->name()});
-    root.check({"pack", *row.entry, "-side", "left", "-fill", "x", "-expand", "1"});
-    root.check(
-        {"ttk::button", row.frame + ".browse", "-text", "浏览...", "-command", row.browse_command});
-    root.check(
-        {"pack", row.frame + ".browse", "-side", "left", "-padx", px(sizes_.button_gap) + " 0"});
+void App::pick_audio() {
+  vantrel::pick_audio(*window_);
+}
+
+void App::pick_video() {
+  vantrel::pick_video(*window_);
+}
+
+void App::pick_outdir() {
+  vantrel::pick_outdir(*window_);
+}
+
+void App::open_outdir() {
+  if (vantrel::open_outdir(*window_)) schedule_reaping();
+}
+
+void App::merge_now() {
+  vantrel::merge_now(*window_, program_folder_);
+}
+
+void App::on_drop_audio(std::string_view data) {
+  vantrel::on_drop_audio(*window_, data);
+}
+
+void App::on_drop_video(std::string_view data) {
+  vantrel::on_drop_video(*window_, data);
+}
+
+void App::on_drop_dir(std::string_view data) {
+  vantrel::on_drop_dir(*window_, data);
+}
+
+void App::on_drop_any(std::string_view data) {
+  vantrel::on_drop_any(*window_, data);
+}
+
+void App::schedule_reaping() {
+  // The opener runs on its own; it is collected once it has exited, without ever blocking.
+  if (reap_pending_ || reap_detached_children() == 0) return;
+  reap_pending_ = root_.call({"after", "200", "::vantrel::reap_children"}).has_value();
+}
+
+void App::reap_children() {
+  reap_pending_ = false;
+  schedule_reaping();
+}
+
+void App::set_up_drops() {
+  if (!DnD_AVAILABLE) {
+    window_->set_status(dnd_install_hint(host_desktop));
+    return;
   }
-  root.check({"ttk::button", ".content.outdir.open", "-text", "打开目录", "-command",
-              "::vantrel::open_outdir"});
-  root.check(
-      {"pack", ".content.outdir.open", "-side", "left", "-padx", px(sizes_.button_gap) + " 0"});
-
-  root.check({"ttk::frame", ".content.actions"});
-  root.check({"pack", ".content.actions", "-side", "top", "-fill", "x", "-pady",
-              "0 " + px(sizes_.actions_gap)});
-  merge_btn = ".content.actions.merge";
-  root.check({"ttk::button", merge_btn, "-text", "开始合并", "-command", "::vantrel::merge_now"});
-  root.check({"pack", merge_btn, "-side", "left"});
-  root.check({"ttk::label", ".content.actions.hint", "-text", " 输出文件名 = yyyyMMdd_HHmmss.mp4"});
-  root.check(
-      {"pack", ".content.actions.hint", "-side", "left", "-padx", px(sizes_.hint_gap) + " 0"});
-
-  status_var.set("就绪。");
-  root.check(
-      {"ttk::label", ".content.status", "-textvariable", status_var.name(), "-foreground", "#555"});
-  root.check({"pack", ".content.status", "-side", "top", "-fill", "x", "-pady",
-              px(sizes_.status_gap) + " 0"});
+  drop_targets_ = {{widgets().audio_entry, DropKind::audio},
+                   {widgets().video_entry, DropKind::video},
+                   {widgets().outdir_entry, DropKind::dir},
+                   {".", DropKind::any}};
+  if (system_file_drops_supported()) {
+    Expected<std::unique_ptr<FileDropWatch>> watch = FileDropWatch::start(
+        tk::native_frame(root_, ".").value_or(0), [this](const FileDrop& d) { on_system_drop(d); });
+    // A window that cannot take the system's drops takes the extension's where it is installed
+    // beside the program, and otherwise works without drops.
+    if (watch) {
+      drop_watch_ = std::move(*watch);
+    } else if (tk::load_tkdnd(root_)) {
+      register_tkdnd_targets();
+    } else {
+      window_->set_status(dnd_install_hint(host_desktop));
+      return;
+    }
+  } else {
+    register_tkdnd_targets();
+  }
+  window_->set_status("就绪。（已启用拖放）");
 }
 
-void App::show_box(Icon icon, std::string_view title, std::string_view text) {
-  const char* icon_name = icon == Icon::info ? "info" : icon == Icon::warning ? "warning" : "error";
-  root.check({"tk_messageBox", "-parent", ".", "-icon", icon_name, "-type", "ok", "-title",
-              std::string(title), "-message", std::string(text)});
+void App::register_tkdnd_targets() {
+  const bool repair = tk::tkdnd_garbles_non_ascii(root_);
+  // A drop whose handling fails is still taken ("copy"); drops report nothing.
+  commands_.push_back(std::make_unique<tk::Command>(
+      root_, "::vantrel::drop",
+      [this, repair](const std::vector<std::string>& args) {
+        if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
+        drop(*window_, route_drop(args[0], drop_targets_),
+             repair ? repair_latin1_mojibake(args[1]) : args[1]);
+        return std::string("copy");
+      },
+      tk::OnFailure::end_silently, "copy"));
+  for (const DropTarget& t : drop_targets_)
+    tk::register_file_drop_target(root_, t.widget, "::vantrel::drop " + t.widget);
 }
 
-void App::set_merge_enabled(bool enabled) {
-  root.check({merge_btn, "configure", "-state", enabled ? "normal" : "disabled"});
+void App::on_system_drop(const FileDrop& d) {
+  // The toolkit's list form, as the extension delivers drops elsewhere; it reads back as exactly
+  // the paths the system gave. A failure here ends at the system's drop callback, silently.
+  const std::string data = tk::list_form(d.paths);
+  const tk::CallResult under = root_.call(
+      {"winfo", "containing", "-displayof", ".", std::to_string(d.x), std::to_string(d.y)});
+  drop(*window_, route_drop(under.value_or(""), drop_targets_), data);
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/icon.hpp"
+#include "input/drop_targets.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "tk/tk.hpp"
@@ -15,21 +16,21 @@ int main(int, char** argv) {
   tk::use_utf8_system_encoding_if_locale_is_plain();
 
   const std::string folder = vantrel::program_folder(argv[0]);
-  std::string error;
   // A Windows build ships as a folder with the toolkit's script libraries in lib/ beside it.
   const std::string libraries = vantrel::host_os == vantrel::Os::windows
                                     ? vantrel::join_path(folder, "lib", vantrel::host_os)
                                     : std::string();
-  std::unique_ptr<tk::Interp> interp =
-      tk::Interp::create(error, {.library_folder = libraries, .app_name = "vantrel"});
-  if (!interp) {
-    std::fprintf(stderr, "vantrel_gui: %s\n", error.c_str());
+  auto created = tk::Interp::create({.library_folder = libraries, .app_name = "vantrel"});
+  if (!created) {
+    std::fprintf(stderr, "vantrel_gui: %s\n", created.error().c_str());
     return 1;
   }
+  const std::unique_ptr<tk::Interp> interp = std::move(*created);
   vantrel::use_desktop_dpi(*interp);
   vantrel::DnD_AVAILABLE = vantrel::load_dnd(*interp);
   vantrel::choose_theme(*interp);
   vantrel::set_program_icon(*interp);
+  // Start-up's one way to fail: a window that cannot be built ends the program with its reason.
   try {
     vantrel::App app(*interp, folder);
     interp->main_loop();

@@ -1,67 +1,65 @@
-// The browse buttons and the button that shows the output folder in the file manager.
-#include "app/app.hpp"
+#include "input/pickers.hpp"
+
+#include "input/media_kinds.hpp"
 #include "platform/opener.hpp"
-#include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel {
 namespace {
 
-std::string pick_file(tk::Interp& root, const char* title, const char* label,
-                      const char* patterns) {
-  // The type variable names the filter that is selected when the dialog opens.
-  root.set_var("::vantrel::file_type", label);
-  const std::string filetypes = root.check(
-      {"list", root.check({"list", label, patterns}), root.check({"list", "所有文件", "*.*"})});
-  return root.check({"tk_getOpenFile", "-parent", ".", "-title", title, "-filetypes", filetypes,
-                     "-typevariable", "::vantrel::file_type"});
+template <std::size_t N>
+FileDialog media_dialog(const char* title, const char* label,
+                        const std::array<std::string_view, N>& exts) {
+  FileFilter media{label, {}};
+  for (const std::string_view ext : exts) media.patterns.push_back("*" + std::string(ext));
+  return {title, {media, {"所有文件", {"*.*"}}}};
 }
 
 }  // namespace
 
-void App::pick_audio() {
-  const std::string path = pick_file(root, "选择音频文件", "音频",
-                                     "*.aac *.m4a *.mp3 *.wav *.flac *.ogg *.opus *.wma *.ac3");
-  if (!path.empty()) audio_var.set(path);
+FileDialog audio_dialog() {
+  return media_dialog("选择音频文件", "音频", AUDIO_EXTS);
 }
 
-void App::pick_video() {
-  const std::string path =
-      pick_file(root, "选择视频文件", "视频", "*.mp4 *.mkv *.mov *.webm *.m4v *.avi *.ts");
-  if (!path.empty()) video_var.set(path);
+FileDialog video_dialog() {
+  return media_dialog("选择视频文件", "视频", VIDEO_EXTS);
 }
 
-void App::pick_outdir() {
-  const std::string path = root.check(
-      {"tk_chooseDirectory", "-parent", ".", "-title", "选择输出目录", "-mustexist", "1"});
+void pick_audio(PickerView& view) {
+  const std::string path = view.open_file(audio_dialog());
+  if (!path.empty()) view.set_audio(path);
+}
+
+void pick_video(PickerView& view) {
+  const std::string path = view.open_file(video_dialog());
+  if (!path.empty()) view.set_video(path);
+}
+
+void pick_outdir(PickerView& view) {
+  const std::string path = view.choose_folder("选择输出目录");
   if (path.empty()) return;
-  outdir_var.set(path);
-  save_outdir(path);
+  view.set_outdir(path);
+  view.save_outdir(path);
 }
 
-void App::open_outdir() {
-  const std::string folder = trim_field(outdir_var.get());
-  if (folder.empty()) return show_box(Icon::warning, "提示", "尚未选择输出目录。");
-  if (!is_directory(folder)) return show_box(Icon::error, "错误", "输出目录不存在或不可访问。");
-  const OpenResult opened = open_in_file_manager(folder);
-  if (!opened.opened) {
-    const std::string what =
-        opened.program.empty() ? "无法打开文件夹 " + folder : "无法启动 " + opened.program;
-    return show_box(Icon::error, "错误", what + "：" + describe(opened.error));
+bool open_outdir(PickerView& view) {
+  const std::string folder = trim_field(view.outdir_text());
+  if (folder.empty()) {
+    view.show_warning("提示", "尚未选择输出目录。");
+    return false;
   }
-  schedule_reaping();
-}
-
-void App::schedule_reaping() {
-  // The opener runs on its own; it is collected once it has exited, without ever blocking.
-  if (reap_pending_ || reap_detached_children() == 0) return;
-  reap_pending_ = root.call({"after", "200", "::vantrel::reap_children"}).ok;
-}
-
-void App::reap_children() {
-  reap_pending_ = false;
-  schedule_reaping();
+  if (!is_directory(folder)) {
+    view.show_error("错误", "输出目录不存在或不可访问。");
+    return false;
+  }
+  const Expected<void, OpenFailure> opened = open_in_file_manager(folder);
+  if (opened) return true;
+  const OpenFailure& failure = opened.error();
+  const std::string what =
+      failure.program.empty() ? "无法打开文件夹 " + folder : "无法启动 " + failure.program;
+  view.show_error("错误", what + "：" + describe(failure.error));
+  return false;
 }
 
 }  // namespace vantrel

@@ -1,7 +1,6 @@
 #include "merge/merge.hpp"
 
 #include <new>
-#include <optional>
 
 #include "platform/system.hpp"
 #include "platform/text.hpp"
@@ -9,7 +8,13 @@
 namespace vantrel {
 
 std::string timestamp() {
-  return local_timestamp();
+  return timestamp_of(local_time());
+}
+
+std::string timestamp_of(const std::tm& time) {
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &time);
+  return buf;
 }
 
 std::string output_path(std::string_view folder, std::string_view base, Os os) {
@@ -50,13 +55,12 @@ std::string failure_report(std::string err_text, std::string out_text) {
   return report;
 }
 
-std::string describe_start_failure(const std::string& tool, StartOutcome outcome,
-                                   const SystemError& error) {
-  if (outcome == StartOutcome::loader_missing) {
+std::string describe_start_failure(const std::string& tool, const RunFailure& failure) {
+  if (failure.kind == RunFailureKind::loader_missing) {
     return "无法启动 " + tool + "：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。（" +
-           describe(error) + "）";
+           describe(failure.error) + "）";
   }
-  return "无法启动 " + tool + "：" + describe(error);
+  return "无法启动 " + tool + "：" + describe(failure.error);
 }
 
 std::string describe_exception(const std::exception* e) {
@@ -77,49 +81,46 @@ std::string describe_decode_failure(const DecodeError& error) {
 namespace {
 
 // The tool's output as text, or the description of why it is not text.
-std::optional<std::string> decode_output(std::string& bytes, std::string& description) {
-  DecodeError error;
-  std::optional<std::string> text = decode_system_text(std::move(bytes), error);
-  if (!text) {
-    description = describe_decode_failure(error);
-    return std::nullopt;
-  }
+Expected<std::string, std::string> decode_output(std::string& bytes) {
+  Expected<std::string, DecodeError> text = decode_system_text(std::move(bytes));
+  if (!text) return Unexpected(describe_decode_failure(text.error()));
   return normalise_line_endings(std::move(*text));
+}
+
+// Why a run that did not finish failed.
+MergeResult run_failure(const RunFailure& failure, const std::string& tool) {
+  switch (failure.kind) {
+    case RunFailureKind::not_found:
+      return {MergeOutcome::not_found, {}};
+    case RunFailureKind::wait_failed:
+      return {MergeOutcome::error, "读取 ffmpeg 的输出失败：" + describe(failure.error)};
+    case RunFailureKind::loader_missing:
+    case RunFailureKind::start_failed:
+      break;
+  }
+  return {MergeOutcome::error, describe_start_failure(tool, failure)};
 }
 
 }  // namespace
 
-MergeResult judge_run(RunResult result, const std::string& tool, const std::string& output,
-                      const OutputQueries& queries) {
-  switch (result.outcome) {
-    case StartOutcome::started:
-      break;
-    case StartOutcome::not_found:
-      return {MergeOutcome::not_found, {}};
-    case StartOutcome::loader_missing:
-    case StartOutcome::failed:
-      return {MergeOutcome::error, describe_start_failure(tool, result.outcome, result.error)};
-  }
-  if (result.wait_failed) {
-    return {MergeOutcome::error, "读取 ffmpeg 的输出失败：" + describe(result.error)};
-  }
+MergeResult judge_run(Expected<Finished, RunFailure> run, const std::string& tool,
+                      const std::string& output, const OutputQueries& queries) {
+  if (!run) return run_failure(run.error(), tool);
   // Output that is not valid text fails the merge whatever the tool's result.
-  std::string description;
-  std::optional<std::string> err_text = decode_output(result.err, description);
-  if (!err_text) return {MergeOutcome::error, description};
-  std::optional<std::string> out_text = decode_output(result.out, description);
-  if (!out_text) return {MergeOutcome::error, description};
+  Expected<std::string, std::string> err_text = decode_output(run->err);
+  if (!err_text) return {MergeOutcome::error, err_text.error()};
+  Expected<std::string, std::string> out_text = decode_output(run->out);
+  if (!out_text) return {MergeOutcome::error, out_text.error()};
 
   const auto failed = [&] {
     return MergeResult{MergeOutcome::tool_failed,
                        failure_report(std::move(*err_text), std::move(*out_text))};
   };
-  if (result.exit_code != 0) return failed();
+  if (run->exit_code != 0) return failed();
   if (!queries.exists(output)) return failed();
-  SystemError size_error;
-  const std::optional<std::uintmax_t> size = queries.size(output, size_error);
+  const Expected<std::uintmax_t> size = queries.size(output);
   if (!size)
-    return {MergeOutcome::error, "无法检查输出文件 " + output + "：" + describe(size_error)};
+    return {MergeOutcome::error, "无法检查输出文件 " + output + "：" + describe(size.error())};
   if (*size == 0) return failed();
   return {MergeOutcome::success, {}};
 }
@@ -128,7 +129,7 @@ MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
                           const std::string& output) {
   return judge_run(run_captured(run), tool, output,
                    {.exists = [](const std::string& p) { return path_exists(p); },
-                    .size = [](const std::string& p, SystemError& e) { return file_size(p, e); }});
+                    .size = [](const std::string& p) { return file_size(p); }});
 }
 
 std::string ffmpeg_name(Os os) {
@@ -147,13 +148,9 @@ ToolChoice find_ffmpeg(std::string_view search_path, std::string_view program_fo
   return {name, SearchPath::yes};
 }
 
-ToolChoice locate_ffmpeg(std::string_view program_folder) {
+ToolChoice which_ffmpeg(std::string_view program_folder) {
   return find_ffmpeg(env_search_path(), program_folder, host_os,
                      [](const std::string& p) { return is_regular_file(p); });
-}
-
-std::string which_ffmpeg(std::string_view program_folder) {
-  return locate_ffmpeg(program_folder).path;
 }
 
 }  // namespace vantrel

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +18,9 @@ namespace vantrel {
 
 /// The local date and time as "yyyyMMdd_HHmmss", the output file's base name.
 std::string timestamp();
+
+/// A broken-down time as "yyyyMMdd_HHmmss".
+std::string timestamp_of(const std::tm& time);
 
 /// The output folder text joined by the platform's rule with `base` + ".mp4".
 std::string output_path(std::string_view folder, std::string_view base, Os os);
@@ -58,23 +61,22 @@ struct MergeResult {
 struct OutputQueries {
   /// Whether something is at the path; a query that fails counts as nothing there.
   std::function<bool(const std::string&)> exists;
-  /// The file's size, or nullopt with the error set when it cannot be determined.
-  std::function<std::optional<std::uintmax_t>(const std::string&, SystemError&)> size;
+  /// The file's size.
+  std::function<Expected<std::uintmax_t>(const std::string&)> size;
 };
 
-/// Judges a finished run: the start, the output read as text, then exit status 0, then something
-/// at `output`, then a size that is not 0. `tool` is the path shown in a description.
-MergeResult judge_run(RunResult run, const std::string& tool, const std::string& output,
-                      const OutputQueries& queries);
+/// Judges a run: the start, the output read as text, then exit status 0, then something at
+/// `output`, then a size that is not 0. `tool` is the path shown in a description.
+MergeResult judge_run(Expected<Finished, RunFailure> run, const std::string& tool,
+                      const std::string& output, const OutputQueries& queries);
 
 /// Runs the tool, waits for it and judges the result with this system's file queries. Throws only
 /// what running it throws (memory exhausted, a thread that cannot be started).
 MergeResult run_and_judge(const RunOptions& run, const std::string& tool,
                           const std::string& output);
 
-/// The description of a start that the system refused.
-std::string describe_start_failure(const std::string& tool, StartOutcome outcome,
-                                   const SystemError& error);
+/// The description of a start that the system refused (`failure` is not `not_found`).
+std::string describe_start_failure(const std::string& tool, const RunFailure& failure);
 
 /// The description of an unexpected failure of a merge; null for one that is no std::exception.
 std::string describe_exception(const std::exception* e);
@@ -96,10 +98,7 @@ std::string ffmpeg_name(Os os);
 ToolChoice find_ffmpeg(std::string_view search_path, std::string_view program_folder, Os os,
                        const std::function<bool(const std::string&)>& is_regular_file);
 
-/// `find_ffmpeg` on this system, with its PATH and file system.
-ToolChoice locate_ffmpeg(std::string_view program_folder);
-
-/// The path `locate_ffmpeg` chose, as text.
-std::string which_ffmpeg(std::string_view program_folder);
+/// `find_ffmpeg` on this system, with its PATH and file system: the executable a merge starts.
+ToolChoice which_ffmpeg(std::string_view program_folder);
 
 }  // namespace vantrel

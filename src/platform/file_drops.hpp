@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_error.hpp"
+#include "platform/expected.hpp"
 
 namespace vantrel {
 
@@ -28,10 +28,10 @@ class FileDropWatch {
   using Handler = std::function<void(const FileDrop&)>;
 
   /// Makes `window` (a native window handle) accept file drops and calls `handler`, on the thread
-  /// that runs the window's messages, with each drop on it or on a window inside it. Returns null
-  /// with `error` set when the system refuses, or has no such drops.
-  static std::unique_ptr<FileDropWatch> start(std::uintptr_t window, Handler handler,
-                                              SystemError& error);
+  /// that runs the window's messages, with each drop on it or on a window inside it. Fails when
+  /// the system refuses, or has no such drops. An exception from `handler` ends that drop's
+  /// handling silently: drops report nothing.
+  static Expected<std::unique_ptr<FileDropWatch>> start(std::uintptr_t window, Handler handler);
 
   /// The system's side of a watch; only `start` makes one.
   struct State;

@@ -13,9 +13,8 @@ bool system_file_drops_supported() {
   return false;
 }
 
-std::unique_ptr<FileDropWatch> FileDropWatch::start(std::uintptr_t, Handler, SystemError& error) {
-  error = errno_error(ENOTSUP);
-  return nullptr;
+Expected<std::unique_ptr<FileDropWatch>> FileDropWatch::start(std::uintptr_t, Handler) {
+  return Unexpected(errno_error(ENOTSUP));
 }
 
 FileDropWatch::FileDropWatch(std::unique_ptr<State> state) : state_(std::move(state)) {}

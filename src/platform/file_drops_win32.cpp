@@ -55,7 +55,9 @@ LRESULT CALLBACK watching_procedure(HWND window, UINT message, WPARAM wparam, LP
     const HDROP drop = reinterpret_cast<HDROP>(wparam);
     const FileDrop d = read_drop(window, drop);
     ::DragFinish(drop);
-    // No exception may cross into the system's code that called this procedure.
+    // The one place where a failure of a system drop ends: no exception may cross into the
+    // system's code that called this procedure, and drops report nothing, so the drop is
+    // simply not handled further.
     try {
       state->handler(d);
     } catch (...) {
@@ -72,33 +74,28 @@ bool system_file_drops_supported() {
   return true;
 }
 
-std::unique_ptr<FileDropWatch> FileDropWatch::start(std::uintptr_t handle, Handler handler,
-                                                    SystemError& error) {
+Expected<std::unique_ptr<FileDropWatch>> FileDropWatch::start(std::uintptr_t handle,
+                                                              Handler handler) {
   const HWND window = reinterpret_cast<HWND>(handle);
-  if (!::IsWindow(window)) {
-    error = windows_error(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!::IsWindow(window)) return Unexpected(windows_error(ERROR_INVALID_WINDOW_HANDLE));
   auto state = std::make_unique<State>();
   state->window = window;
   state->handler = std::move(handler);
-  if (!::SetPropW(window, state_property, state.get())) {
-    error = windows_error(::GetLastError());
-    return nullptr;
-  }
+  if (!::SetPropW(window, state_property, state.get()))
+    return Unexpected(windows_error(::GetLastError()));
   ::SetLastError(0);
   state->previous = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watching_procedure)));
   if (!state->previous && ::GetLastError() != 0) {
-    error = windows_error(::GetLastError());
+    const SystemError error = windows_error(::GetLastError());
     ::RemovePropW(window, state_property);
-    return nullptr;
+    return Unexpected(error);
   }
   ::DragAcceptFiles(window, TRUE);
   if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
-    error = windows_error(::GetLastError());
+    const SystemError error = windows_error(::GetLastError());
     restore(*state);
-    return nullptr;
+    return Unexpected(error);
   }
   // A program run as administrator still takes drops from Explorer, which runs with less rights.
   ::ChangeWindowMessageFilterEx(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "platform/system_error.hpp"
 
 namespace vantrel {
@@ -24,16 +25,16 @@ inline constexpr Desktop host_desktop = Desktop::other;
 /// as an option.
 std::vector<std::string> opener_command(std::string_view folder, Desktop desktop);
 
-struct OpenResult {
-  bool opened = false;
-  /// The opener program that was started, or "" where the Windows shell opens the folder.
+/// Why a folder could not be opened.
+struct OpenFailure {
+  /// The opener program that could not be started, or "" where the Windows shell failed.
   std::string program;
-  /// What the system reported when the folder could not be opened.
+  /// What the system reported.
   SystemError error;
 };
 
 /// Opens the folder in the file manager without waiting: the Windows shell's default action, or the
 /// opener program started on its own.
-OpenResult open_in_file_manager(std::string_view folder);
+Expected<void, OpenFailure> open_in_file_manager(std::string_view folder);
 
 }  // namespace vantrel

@@ -3,10 +3,12 @@
 
 namespace vantrel {
 
-OpenResult open_in_file_manager(std::string_view folder) {
+Expected<void, OpenFailure> open_in_file_manager(std::string_view folder) {
   const std::vector<std::string> args = opener_command(folder, host_desktop);
-  const DetachResult started = start_detached({.args = args, .search = SearchPath::yes});
-  return {.opened = started.started(), .program = args[0], .error = started.error};
+  const Expected<void, RunFailure> started =
+      start_detached({.args = args, .search = SearchPath::yes});
+  if (!started) return Unexpected(OpenFailure{args[0], started.error().error});
+  return {};
 }
 
 }  // namespace vantrel

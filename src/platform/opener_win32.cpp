@@ -8,7 +8,7 @@
 
 namespace vantrel {
 
-OpenResult open_in_file_manager(std::string_view folder) {
+Expected<void, OpenFailure> open_in_file_manager(std::string_view folder) {
   const std::wstring wide = widen(folder);
   // No verb: the shell carries out the folder's default action. Its own error dialogs are off;
   // the program reports a failure itself, with the system's error.
@@ -18,8 +18,8 @@ OpenResult open_in_file_manager(std::string_view folder) {
   info.lpVerb = nullptr;
   info.lpFile = wide.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (::ShellExecuteExW(&info)) return {.opened = true, .program = {}, .error = {}};
-  return {.opened = false, .program = {}, .error = windows_error(::GetLastError())};
+  if (::ShellExecuteExW(&info)) return {};
+  return Unexpected(OpenFailure{"", windows_error(::GetLastError())});
 }
 
 }  // namespace vantrel

@@ -69,67 +69,72 @@ bool has_separator(std::string_view path, Os os) {
   return std::any_of(path.begin(), path.end(), [os](char c) { return is_sep(c, os); });
 }
 
-std::string normalise_absolute(std::string_view path, std::string_view cwd, Os os) {
-  // Split into a root ("/", "C:\", "\\server\share\") and components.
-  std::string root;
-  std::string_view rest = path;
-  std::string combined;
-  if (os == Os::posix) {
-    if (path.empty() || path[0] != '/') {
-      combined = join_path(cwd, path, os);
-      rest = combined;
-    }
-    root = "/";
-  } else {
-    const bool unc = path.size() >= 2 && is_sep(path[0], os) && is_sep(path[1], os);
-    const bool drive_abs = has_drive(path) && path.size() >= 3 && is_sep(path[2], os);
-    if (!unc && !drive_abs) {
-      if (has_drive(path)) {
-        // "C:name" is relative to the current directory of that drive; we only know one.
-        combined = join_path(cwd, path.substr(2), os);
-      } else if (!path.empty() && is_sep(path[0], os)) {
-        combined = std::string(cwd.substr(0, 2)) + std::string(path);
-      } else {
-        combined = join_path(cwd, path, os);
-      }
-      rest = combined;
-    }
-    if (rest.size() >= 2 && is_sep(rest[0], os) && is_sep(rest[1], os)) {
-      // UNC: \\server\share is the root.
-      std::size_t i = 2;
-      int parts = 0;
-      std::string r = "\\\\";
-      while (i < rest.size() && parts < 2) {
-        std::size_t j = i;
-        while (j < rest.size() && !is_sep(rest[j], os)) ++j;
-        r += rest.substr(i, j - i);
-        r += '\\';
-        ++parts;
-        i = j + 1;
-      }
-      root = r;
-      rest = i < rest.size() ? rest.substr(i) : std::string_view{};
-    } else {
-      root = std::string(rest.substr(0, 2)) + "\\";
-      rest = rest.substr(std::min<std::size_t>(3, rest.size()));
-    }
+namespace {
+
+// `path` joined to `cwd` where it is relative; on Windows "C:name" counts as relative to the one
+// working directory known, and "\name" as on the working directory's drive.
+std::string made_absolute(std::string_view path, std::string_view cwd, Os os) {
+  if (os == Os::posix)
+    return !path.empty() && path[0] == '/' ? std::string(path) : join_path(cwd, path, os);
+  const bool unc = path.size() >= 2 && is_sep(path[0], os) && is_sep(path[1], os);
+  const bool drive_abs = has_drive(path) && path.size() >= 3 && is_sep(path[2], os);
+  if (unc || drive_abs) return std::string(path);
+  if (has_drive(path)) return join_path(cwd, path.substr(2), os);
+  if (!path.empty() && is_sep(path[0], os))
+    return std::string(cwd.substr(0, 2)) + std::string(path);
+  return join_path(cwd, path, os);
+}
+
+struct Rooted {
+  std::string root;       // "/", "C:\", "\\server\share\"
+  std::string_view rest;  // the components after it
+};
+
+// The root of an absolute path and what follows it.
+Rooted split_root(std::string_view path, Os os) {
+  if (os == Os::posix) return {"/", path};
+  if (path.size() < 2 || !is_sep(path[0], os) || !is_sep(path[1], os))
+    return {std::string(path.substr(0, 2)) + "\\",
+            path.substr(std::min<std::size_t>(3, path.size()))};
+  // UNC: \\server\share is the root.
+  std::size_t i = 2;
+  std::string root = "\\\\";
+  for (int parts = 0; i < path.size() && parts < 2; ++parts) {
+    std::size_t j = i;
+    while (j < path.size() && !is_sep(path[j], os)) ++j;
+    root += path.substr(i, j - i);
+    root += '\\';
+    i = j + 1;
   }
+  return {root, i < path.size() ? path.substr(i) : std::string_view{}};
+}
+
+// The components without "." and empty ones, each ".." taking the one before it away.
+std::vector<std::string_view> folded_components(std::string_view rest, Os os) {
   std::vector<std::string_view> parts;
   std::size_t i = 0;
   while (i <= rest.size()) {
     std::size_t j = i;
     while (j < rest.size() && !is_sep(rest[j], os)) ++j;
     const std::string_view part = rest.substr(i, j - i);
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
+    if (part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else {
+    } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }
     i = j + 1;
   }
-  std::string out = root;
+  return parts;
+}
+
+}  // namespace
+
+std::string normalise_absolute(std::string_view path, std::string_view cwd, Os os) {
+  const std::string absolute = made_absolute(path, cwd, os);
+  const Rooted rooted = split_root(absolute, os);
+  std::string out = rooted.root;
   const char sep = os == Os::windows ? '\\' : '/';
+  const std::vector<std::string_view> parts = folded_components(rooted.rest, os);
   for (std::size_t k = 0; k < parts.size(); ++k) {
     if (k) out += sep;
     out += parts[k];

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "platform/system_error.hpp"
 
 namespace vantrel {
@@ -18,42 +19,42 @@ struct RunOptions {
   SearchPath search = SearchPath::no;
 };
 
-enum class StartOutcome {
-  started,
+/// Why a child could not be run to its end.
+enum class RunFailureKind {
   /// The program's file, or a folder on the way to it, does not exist.
   not_found,
   /// The program's file exists, but the system reported a file missing when it tried to start
   /// it: the interpreter its first line names, or the loader or a library it is built for.
   loader_missing,
-  /// Any other refusal: no permission, not a program, a folder, no resources.
-  failed,
+  /// Any other refusal to start: no permission, not a program, a folder, no resources.
+  start_failed,
+  /// The child ran, but reading its output or waiting for it failed.
+  wait_failed,
 };
 
-struct RunResult {
-  StartOutcome outcome = StartOutcome::failed;
-  /// What the system reported for a start that did not happen, or for a failure while reading
-  /// the output or waiting (see `wait_failed`).
+struct RunFailure {
+  RunFailureKind kind = RunFailureKind::start_failed;
+  /// What the system reported.
   SystemError error;
+};
+
+/// A child that ran to its end.
+struct Finished {
+  /// The exit status; 128 + the signal's number for a child that a signal ended (POSIX).
   int exit_code = -1;
   std::string out;  // raw bytes of standard output
   std::string err;  // raw bytes of standard error
-  /// True when the child ran but reading its output or waiting for it failed (see `error`).
-  bool wait_failed = false;
 };
 
-/// Runs the program in the current working directory and environment, drains both pipes together
-/// and waits for it to exit. Never throws for a failed start: see `outcome`.
-RunResult run_captured(const RunOptions& options);
+/// Runs the program in the current working directory and environment, with the signal
+/// dispositions and mask a new program expects (all default, none blocked), drains both pipes
+/// together and waits for it to exit. Throws only what gathering the output throws (memory
+/// exhausted, a thread that cannot be started); the child is then ended and reaped.
+Expected<Finished, RunFailure> run_captured(const RunOptions& options);
 
-struct DetachResult {
-  StartOutcome outcome = StartOutcome::failed;
-  SystemError error;  // what the system reported when not started
-  bool started() const { return outcome == StartOutcome::started; }
-};
-
-/// Starts the program without waiting for it or capturing its output. The child is reaped later by
-/// `reap_detached_children`.
-DetachResult start_detached(const RunOptions& options);
+/// Starts the program like `run_captured` does, without waiting for it or capturing its output.
+/// The child is reaped later by `reap_detached_children`.
+Expected<void, RunFailure> start_detached(const RunOptions& options);
 
 /// Reaps detached children that have exited, without blocking. Returns how many are still running.
 int reap_detached_children();

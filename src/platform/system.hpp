@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "platform/expected.hpp"
 #include "platform/system_error.hpp"
 
 namespace vantrel {
@@ -23,16 +26,14 @@ std::string from_native_text(std::string_view bytes);
 /// A UTF-8 path as the standard library's file-system calls take it on this system.
 std::filesystem::path to_path(std::string_view utf8);
 
-/// Removes the temporary files that `write_file_replacing(path, ...)` made and a killed writer
-/// left beside `path`, when they were last written more than `age_seconds` ago: younger ones may
-/// belong to a copy of the program that is writing right now. Failures are ignored.
-void remove_stale_temporaries(std::string_view path, int age_seconds);
+/// The reverse of `to_path`: a path of the standard library as UTF-8.
+std::string from_path(const std::filesystem::path& path);
 
 /// The value of PATH (matched without regard to case on Windows), or "" when it is not set.
 std::string env_search_path();
 
-/// The current working directory, or "" when it cannot be determined.
-std::string current_directory();
+/// The current working directory.
+Expected<std::string> current_directory();
 
 /// The folder of the running program from `argv0` (on Windows, from the module's own file name).
 std::string program_folder(const char* argv0);
@@ -42,16 +43,11 @@ bool is_regular_file(std::string_view path);
 bool is_directory(std::string_view path);
 bool path_exists(std::string_view path);
 
-/// The size of a file, or nullopt with `error` set when it cannot be determined.
-std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error);
+/// The size of a file.
+Expected<std::uintmax_t> file_size(std::string_view path);
 
-/// The whole content of a file, or nullopt when it cannot be read.
-std::optional<std::string> read_file(std::string_view path);
-
-/// Replaces the file's whole content: writes a temporary file in the same folder, flushes it to
-/// disk, then renames it over the old one, so that a failed or interrupted write leaves the old
-/// file whole. Returns false on any failure, leaving no temporary file behind.
-bool write_file_replacing(std::string_view path, std::string_view content);
+/// The whole content of a file.
+Expected<std::string> read_file(std::string_view path);
 
 /// Why bytes could not be decoded.
 struct DecodeError {
@@ -66,10 +62,9 @@ struct DecodeError {
 
 /// Decodes bytes that a child process printed, strictly, in the system's default text encoding
 /// (UTF-8 where the locale names none or only ASCII; on Windows UTF-8 when the bytes are valid
-/// UTF-8, else the ANSI code page). Returns
-/// nullopt with `error` set when a byte sequence is not valid in it. Text that is already UTF-8
-/// keeps its storage.
-std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error);
+/// UTF-8, else the ANSI code page). Fails where a byte sequence is not valid in it. Text that is
+/// already UTF-8 keeps its storage.
+Expected<std::string, DecodeError> decode_system_text(std::string bytes);
 
 /// The name of the system's default encoding ("UTF-8", "GBK", "cp936").
 std::string system_encoding_name();
@@ -77,10 +72,13 @@ std::string system_encoding_name();
 /// True when the locale names no encoding or only ASCII, so that UTF-8 stands in for it.
 bool locale_encoding_is_unset_or_ascii();
 
-/// The local time now as "yyyyMMdd_HHmmss".
-std::string local_timestamp();
+/// The local time now, as the C library breaks it down.
+std::tm local_time();
 
 /// An error number (errno) with the system's text for it.
 SystemError errno_error(int code);
+
+/// What a call of the standard library reported, as the system's error.
+SystemError error_from(const std::error_code& ec);
 
 }  // namespace vantrel

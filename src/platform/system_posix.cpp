@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fd.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
@@ -85,6 +84,10 @@ fs::path to_path(std::string_view utf8) {
   return fs::path(native_text(utf8));
 }
 
+std::string from_path(const fs::path& path) {
+  return from_native_text(path.string());
+}
+
 std::string native_text(std::string_view utf8) {
   const std::string name = legacy_codeset();
   if (name.empty()) return std::string(utf8);
@@ -102,14 +105,15 @@ std::string env_search_path() {
   return value ? from_native_text(value) : "";
 }
 
-std::string current_directory() {
+Expected<std::string> current_directory() {
   std::error_code ec;
   const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : from_native_text(p.string());
+  if (ec) return Unexpected(error_from(ec));
+  return from_path(p);
 }
 
 std::string program_folder(const char* argv0) {
-  return program_folder_from(from_native_text(argv0 ? argv0 : ""), current_directory(),
+  return program_folder_from(from_native_text(argv0 ? argv0 : ""), current_directory().value_or(""),
                              env_search_path(), Os::posix, [](const std::string& candidate) {
                                return is_regular_file(candidate) &&
                                       ::access(native_text(candidate).c_str(), X_OK) == 0;
@@ -131,67 +135,24 @@ bool path_exists(std::string_view path) {
   return !path.empty() && fs::exists(to_path(path), ec);
 }
 
-std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error) {
+Expected<std::uintmax_t> file_size(std::string_view path) {
   struct stat st {};
-  if (::stat(native_text(path).c_str(), &st) != 0) {
-    error = errno_error(errno);
-    return std::nullopt;
-  }
+  if (::stat(native_text(path).c_str(), &st) != 0) return Unexpected(errno_error(errno));
   return static_cast<std::uintmax_t>(st.st_size);
 }
 
-std::optional<std::string> read_file(std::string_view path) {
-  const int fd = ::open(native_text(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+Expected<std::string> read_file(std::string_view path) {
+  const Fd fd(::open(native_text(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return Unexpected(errno_error(errno));
   std::string content;
   char buf[16384];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
+    if (n < 0) return Unexpected(errno_error(errno));
+    if (n == 0) return content;
     content.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return content;
-}
-
-bool write_file_replacing(std::string_view path, std::string_view content) {
-  static std::atomic<unsigned> counter{0};
-  const std::string target = native_text(path);
-  const std::string temp =
-      target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  // The data must be on disk before the rename makes it the file, or a crash could leave an
-  // empty file in its place.
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const std::string folder = parent_folder(target, Os::posix);
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
 }
 
 bool locale_encoding_is_unset_or_ascii() {
@@ -203,34 +164,28 @@ std::string system_encoding_name() {
   return locale_encoding_is_unset_or_ascii() ? "UTF-8" : codeset();
 }
 
-std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error) {
+Expected<std::string, DecodeError> decode_system_text(std::string bytes) {
   const std::string name = codeset();
   if (locale_encoding_is_unset_or_ascii() || is_utf8_name(name)) {
-    if (const auto bad = first_invalid_utf8(bytes)) {
-      error = {.encoding = "UTF-8", .offset = bad, .unsupported = std::nullopt};
-      return std::nullopt;
-    }
+    if (const auto bad = first_invalid_utf8(bytes))
+      return Unexpected(DecodeError{.encoding = "UTF-8", .offset = bad, .unsupported = {}});
     return bytes;
   }
   Recoded r = recode(std::move(bytes), name, "UTF-8");
   if (r.open_errno != 0) {
-    error = {.encoding = name, .offset = std::nullopt, .unsupported = errno_error(r.open_errno)};
-    return std::nullopt;
+    return Unexpected(DecodeError{
+        .encoding = name, .offset = std::nullopt, .unsupported = errno_error(r.open_errno)});
   }
-  if (!r.text) {
-    error = {.encoding = name, .offset = r.bad_offset, .unsupported = std::nullopt};
-    return std::nullopt;
-  }
-  return std::move(r.text);
+  if (!r.text)
+    return Unexpected(DecodeError{.encoding = name, .offset = r.bad_offset, .unsupported = {}});
+  return std::move(*r.text);
 }
 
-std::string local_timestamp() {
+std::tm local_time() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
-  return buf;
+  return tm;
 }
 
 SystemError errno_error(int code) {
@@ -239,6 +194,10 @@ SystemError errno_error(int code) {
   return {.scheme = "errno",
           .code = code,
           .message = from_native_text(std::generic_category().message(code))};
+}
+
+SystemError error_from(const std::error_code& ec) {
+  return errno_error(ec.value());
 }
 
 }  // namespace vantrel

@@ -1,13 +1,10 @@
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/handle.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
@@ -19,6 +16,10 @@ namespace fs = std::filesystem;
 
 fs::path to_path(std::string_view utf8) {
   return fs::path(widen(utf8));
+}
+
+std::string from_path(const fs::path& path) {
+  return narrow(path.wstring());
 }
 
 std::string native_text(std::string_view utf8) {
@@ -39,28 +40,37 @@ std::string env_search_path() {
   return narrow(value);
 }
 
-std::string current_directory() {
+Expected<std::string> current_directory() {
   std::error_code ec;
   const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : narrow(p.wstring());
+  if (ec) return Unexpected(error_from(ec));
+  return from_path(p);
 }
 
 std::string program_folder(const char*) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (n == 0) return current_directory();
+    if (n == 0) return current_directory().value_or("");
     if (n < name.size()) {
       name.resize(n);
       break;
     }
     name.resize(name.size() * 2);
   }
-  return parent_folder(normalise_absolute(narrow(name), current_directory(), Os::windows),
-                       Os::windows);
+  return parent_folder(
+      normalise_absolute(narrow(name), current_directory().value_or(""), Os::windows), Os::windows);
 }
 
 namespace {
+
+// What a path names, opened for queries only: a link is followed to the file it names, and a
+// folder opens too.
+Handle open_for_query(const std::wstring& path) {
+  return Handle(::CreateFileW(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
 
 // The attributes of what a path names, following links. The C runtime's stat() fails for a drive
 // letter with its colon alone ("C:", the current directory of that drive), so the system is asked
@@ -76,17 +86,14 @@ std::optional<DWORD> attributes(std::string_view path) {
   }
   if (n == 0) return std::nullopt;
   full.resize(n);
-  HANDLE h = ::CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  const Handle h = open_for_query(full);
+  if (!h.valid()) {
     const DWORD a = ::GetFileAttributesW(full.c_str());  // for files that cannot be opened
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return std::nullopt;
     return a;
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool ok = ::GetFileInformationByHandle(h, &info);
-  ::CloseHandle(h);
-  if (!ok) return std::nullopt;
+  if (!::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
   return info.dwFileAttributes;
 }
 
@@ -106,53 +113,28 @@ bool path_exists(std::string_view path) {
   return attributes(path).has_value();
 }
 
-std::optional<std::uintmax_t> file_size(std::string_view path, SystemError& error) {
-  // Opened rather than queried by name, so that a link is followed to the file it names.
-  HANDLE h =
-      ::CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = windows_error(::GetLastError());
-    return std::nullopt;
-  }
+Expected<std::uintmax_t> file_size(std::string_view path) {
+  const Handle h = open_for_query(widen(path));
   LARGE_INTEGER size{};
-  const bool ok = ::GetFileSizeEx(h, &size);
-  if (!ok) error = windows_error(::GetLastError());
-  ::CloseHandle(h);
-  if (!ok) return std::nullopt;
+  if (!h.valid() || !::GetFileSizeEx(h.get(), &size))
+    return Unexpected(windows_error(::GetLastError()));
   return static_cast<std::uintmax_t>(size.QuadPart);
 }
 
-std::optional<std::string> read_file(std::string_view path) {
-  std::ifstream in(to_path(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
-
-bool write_file_replacing(std::string_view path, std::string_view content) {
-  static std::atomic<unsigned> counter{0};
-  const std::wstring target = widen(path);
-  const std::wstring temp = target + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter++);
-  HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < content.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
-    ok = ::WriteFile(h, content.data() + done, chunk, &wrote, nullptr) && wrote > 0;
-    done += wrote;
+Expected<std::string> read_file(std::string_view path) {
+  const Handle h(::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return Unexpected(windows_error(::GetLastError()));
+  std::string content;
+  char buf[16384];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(h.get(), buf, sizeof buf, &got, nullptr))
+      return Unexpected(windows_error(::GetLastError()));
+    if (got == 0) return content;
+    content.append(buf, got);
   }
-  ok = ok && ::FlushFileBuffers(h);
-  ok = ::CloseHandle(h) && ok;
-  ok = ok && ::MoveFileExW(temp.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) ::DeleteFileW(temp.c_str());
-  return ok;
 }
 
 bool locale_encoding_is_unset_or_ascii() {
@@ -185,7 +167,7 @@ std::size_t first_invalid_ansi(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> decode_system_text(std::string bytes, DecodeError& error) {
+Expected<std::string, DecodeError> decode_system_text(std::string bytes) {
   // Programs built with a POSIX runtime, FFmpeg among them, print UTF-8 whatever the code page:
   // output that is valid UTF-8 is read as such. Text in a Chinese or other double-byte code page
   // is almost never valid UTF-8, so it still falls to the code page below.
@@ -193,10 +175,9 @@ std::optional<std::string> decode_system_text(std::string bytes, DecodeError& er
   const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
                                       static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) {
-    error = {.encoding = system_encoding_name(),
-             .offset = first_invalid_ansi(bytes),
-             .unsupported = std::nullopt};
-    return std::nullopt;
+    return Unexpected(DecodeError{.encoding = system_encoding_name(),
+                                  .offset = first_invalid_ansi(bytes),
+                                  .unsupported = std::nullopt});
   }
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
@@ -204,17 +185,22 @@ std::optional<std::string> decode_system_text(std::string bytes, DecodeError& er
   return narrow(wide);
 }
 
-std::string local_timestamp() {
+std::tm local_time() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_s(&tm, &now);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
-  return buf;
+  return tm;
 }
 
 SystemError errno_error(int code) {
   return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
+}
+
+SystemError error_from(const std::error_code& ec) {
+  // The standard library reports the system's own codes in the system category, and errno values
+  // in the generic one.
+  if (ec.category() == std::system_category()) return windows_error(static_cast<DWORD>(ec.value()));
+  return errno_error(ec.value());
 }
 
 }  // namespace vantrel

@@ -83,6 +83,27 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::string valid_utf8(std::string text) {
+  if (!first_invalid_utf8(text)) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_one(text, i);
+    if (d.len > 0) {
+      out.append(text, i, d.len);
+      i += d.len;
+      continue;
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const bool surrogate = byte(i) == 0xED && i + 2 < text.size() && byte(i + 1) >= 0xA0 &&
+                           byte(i + 1) <= 0xBF && (byte(i + 2) & 0xC0) == 0x80;
+    append_utf8(out, 0xFFFD);
+    i += surrogate ? 3 : 1;
+  }
+  return out;
+}
+
 std::string trim_white_space(std::string_view text) {
   return std::string(trim_white_space_view(text));
 }

@@ -13,6 +13,11 @@ namespace vantrel {
 /// invalid).
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
+/// The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD; a
+/// surrogate written in UTF-8's three-byte form (as Tcl writes one that stands alone) counts as one
+/// sequence. Valid text is returned as it is.
+std::string valid_utf8(std::string text);
+
 /// Removes every character of the program's white-space set (29 characters, see text.cpp) from
 /// both ends. Expects valid UTF-8.
 std::string trim_white_space(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file_replace.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 
@@ -41,7 +42,25 @@ Json parse_settings(std::string_view bytes) {
   return value;
 }
 
-std::string settings_text(const Json& value, Os os) {
+namespace {
+
+// Every string and key of the value is valid UTF-8. Values keep within `settings_max_depth`.
+bool all_text_valid(const Json& value) {
+  if (value.is_string()) return !first_invalid_utf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items())
+      if (first_invalid_utf8(key) || !all_text_valid(member)) return false;
+  } else if (value.is_array()) {
+    for (const Json& element : value)
+      if (!all_text_valid(element)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Expected<std::string, std::string> settings_text(const Json& value, Os os) {
+  if (!all_text_valid(value)) return Unexpected(std::string("a string is not valid UTF-8"));
   const std::string text = value.dump(2, ' ', /*ensure_ascii=*/false);
   if (os != Os::windows) return text;
   // Strings hold their line breaks escaped, so every raw line feed is a structural one.
@@ -72,16 +91,34 @@ Json with_outdir(const Json& settings, std::string_view folder) {
   return out;
 }
 
-bool write_settings_file(std::string_view path, const Json& settings, Os os) {
-  try {
-    if (!write_file_replacing(path, settings_text(settings, os))) return false;
-    // A save that was killed part way left its temporary file behind; one older than a minute
-    // belongs to no save still running, whichever copy of the program made it.
-    remove_stale_temporaries(path, 60);
-    return true;
-  } catch (const std::exception&) {
-    return false;  // a string that is not valid UTF-8 has no written form
-  }
+Expected<void, std::string> write_settings_file(std::string_view path, const Json& settings,
+                                                Os os) {
+  const Expected<std::string, std::string> text = settings_text(settings, os);
+  if (!text) return Unexpected(text.error());
+  if (const Expected<void> written = write_file_replacing(path, *text); !written)
+    return Unexpected(describe(written.error()));
+  // A save that was killed part way left its temporary file behind; one older than a minute
+  // belongs to no save still running, whichever copy of the program made it. What cannot be
+  // removed now is tried again at the next save.
+  (void)remove_stale_temporaries(path, 60);
+  return {};
+}
+
+Json load_settings(std::string_view config_path) {
+  if (!is_regular_file(config_path)) return Json::object();
+  const Expected<std::string> bytes = read_file(config_path);
+  if (!bytes) return Json::object();
+  return parse_settings(*bytes);
+}
+
+Settings::Settings(std::string_view program_folder)
+    : config_path_(join_path(program_folder, settings_file_name, host_os)),
+      value_(load_settings(config_path_)) {}
+
+void Settings::save_outdir(std::string_view path) {
+  value_ = with_outdir(value_, path);
+  // The one place where a failed save ends: silently, as every failure of the settings file.
+  (void)write_settings_file(config_path_, value_, host_os);
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.hpp"
 #include "platform/path_rules.hpp"
 
 namespace vantrel {
@@ -29,9 +30,9 @@ std::size_t json_nesting_depth(std::string_view text, std::size_t limit);
 Json parse_settings(std::string_view bytes);
 
 /// The written form: two-space indentation, members in insertion order, non-ASCII and "/" as
-/// themselves, no final line break, and the platform's line ending. Throws nlohmann's type_error
-/// for a string that is not valid UTF-8.
-std::string settings_text(const Json& value, Os os);
+/// themselves, no final line break, and the platform's line ending. Fails for a value that holds
+/// a string (or key) that is not valid UTF-8, which has no written form.
+Expected<std::string, std::string> settings_text(const Json& value, Os os);
 
 /// The text the output-folder field starts with: a string member "outdir" as it is; "" when the
 /// value is missing or empty (null, false, zero, "", [] or {}) or `settings` is not an object;
@@ -43,7 +44,28 @@ std::string initial_outdir(const Json& settings);
 Json with_outdir(const Json& settings, std::string_view folder);
 
 /// Writes `settings` to `path` in the written form, replacing the whole file so that a failed or
-/// interrupted write leaves the previous file whole. Returns false on any failure.
-bool write_settings_file(std::string_view path, const Json& settings, Os os);
+/// interrupted write leaves the previous file whole; then removes what killed saves left behind.
+Expected<void, std::string> write_settings_file(std::string_view path, const Json& settings, Os os);
+
+/// Reads the settings file at `config_path`: its value, or an empty object when it is absent or
+/// cannot be read or parsed.
+Json load_settings(std::string_view config_path);
+
+/// The settings of a run: read once from the program folder, rewritten when a folder is chosen.
+class Settings {
+ public:
+  explicit Settings(std::string_view program_folder);
+  /// The settings file: the program folder joined with `settings_file_name`.
+  const std::string& config_path() const { return config_path_; }
+  /// The value as read, or as last recorded.
+  const Json& value() const { return value_; }
+  /// Remembers `path` as the output folder and rewrites the file. Never reports: a failed write
+  /// is silent, and the folder is still kept for this run.
+  void save_outdir(std::string_view path);
+
+ private:
+  std::string config_path_;
+  Json value_;
+};
 
 }  // namespace vantrel

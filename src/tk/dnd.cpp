@@ -26,17 +26,19 @@ if {[tk windowingsystem] eq "x11"
 
 }  // namespace
 
-bool load_tkdnd(Interp& interp) {
-  if (!interp.call({"package", "require", "tkdnd"}).ok) return false;
-  interp.eval(position_fix);
-  return true;
+vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
+  if (const CallResult loaded = interp.call({"package", "require", "tkdnd"}); !loaded)
+    return vantrel::Unexpected(loaded.error());
+  // Without the mend drops still work wherever the target is the toplevel's direct child.
+  (void)interp.eval(position_fix);
+  return {};
 }
 
 bool tkdnd_garbles_non_ascii(Interp& interp) {
   const CallResult r = interp.eval(
       "expr {[tk windowingsystem] eq \"x11\""
       " && [package vcompare [package present tkdnd] 2.7] < 0}");
-  return r.ok && r.text == "1";
+  return r && *r == "1";
 }
 
 void register_file_drop_target(Interp& interp, const std::string& widget,

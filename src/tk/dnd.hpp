@@ -8,8 +8,8 @@
 namespace tk {
 
 /// Loads tkdnd into the interpreter and mends the faults of its old X11 versions (see dnd.cpp).
-/// Returns false, changing nothing, when it cannot be loaded.
-bool load_tkdnd(Interp& interp);
+/// Fails with Tcl's message, changing nothing, when it cannot be loaded.
+vantrel::Expected<void, std::string> load_tkdnd(Interp& interp);
 
 /// True where the loaded tkdnd hands over non-ASCII names with each UTF-8 byte read as a Latin-1
 /// character (versions before 2.7 on X11), so that the drop data needs repair.
@@ -18,6 +18,7 @@ bool tkdnd_garbles_non_ascii(Interp& interp);
 /// Makes `widget` a target for file drops. A drop calls the Tcl command `command` (the program's
 /// own constant text) with the drop data as one more word, and reports the action "copy" back to
 /// the drag source; enter, position and leave have no handlers.
+/// Throws TclError when tkdnd refuses.
 void register_file_drop_target(Interp& interp, const std::string& widget,
                                const std::string& command);
 

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/expected.hpp"
+
 struct Tcl_Interp;
 
 namespace tk {
 
-struct CallResult {
-  bool ok = false;
-  std::string text;  // the interpreter's result: a value, or the error message
-};
+/// What a Tcl call returns: its result, or Tcl's error message.
+using CallResult = vantrel::Expected<std::string, std::string>;
 
 /// Thrown by `Interp::check` when a Tcl call that must succeed fails.
 struct TclError : std::runtime_error {
@@ -43,22 +43,26 @@ class Interp {
     /// the class "Vantrel", which desktops match with the desktop entry); "" for the default.
     std::string app_name;
   };
-  /// Creates an interpreter with Tcl and Tk loaded. Returns null with `error` holding Tk's own
-  /// reason when that fails (for example when there is no display).
-  static std::unique_ptr<Interp> create(std::string& error, const Options& options);
-  static std::unique_ptr<Interp> create(std::string& error) { return create(error, Options{}); }
+  /// Creates an interpreter with Tcl and Tk loaded. Fails with Tk's own reason (for example when
+  /// there is no display).
+  static vantrel::Expected<std::unique_ptr<Interp>, std::string> create(const Options& options);
+  static vantrel::Expected<std::unique_ptr<Interp>, std::string> create() {
+    return create(Options{});
+  }
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 
   /// Calls one command with the given words; each word reaches it as one value.
-  CallResult call(const std::vector<std::string>& words);
+  [[nodiscard]] CallResult call(const std::vector<std::string>& words);
   /// Like `call`, but throws TclError on failure and returns the result.
   std::string check(const std::vector<std::string>& words);
   /// Evaluates a script (only the program's own constant scripts) at global level.
-  CallResult eval(std::string_view script);
+  [[nodiscard]] CallResult eval(std::string_view script);
 
+  /// The value of a global variable; "" when it is not set.
   std::string get_var(std::string_view name);
+  /// Sets a global variable; throws TclError when Tcl refuses (a trace that fails, say).
   void set_var(std::string_view name, std::string_view value);
 
   /// Runs the event loop until every main window has been destroyed.
@@ -77,27 +81,40 @@ class Interp {
   Tcl_Interp* interp_;
 };
 
-/// The native handle of a top-level window (on Windows its HWND, as `wm frame` states it), or 0
-/// when the toolkit gives none. The window is made to exist first.
-std::uintptr_t native_frame(Interp& interp, const std::string& window);
+/// The native handle of a top-level window (on Windows its HWND, as `wm frame` states it). The
+/// window is made to exist first. Fails where the toolkit gives none.
+vantrel::Expected<std::uintptr_t, std::string> native_frame(Interp& interp,
+                                                            const std::string& window);
 
 /// The X server's resource database as the desktop set it (the RESOURCE_MANAGER property, "" when
 /// there is none), read when the toolkit connected; "" where the toolkit does not run on X11.
 std::string x_resources(Interp& interp);
 
 /// Makes the PNG images the icon of `window` and of every top-level window made later (`wm
-/// iconphoto -default`). Returns false, changing nothing, when an image cannot be read or the
-/// window manager call fails.
-bool set_icon_photos(Interp& interp, const std::string& window,
-                     const std::vector<std::span<const unsigned char>>& pngs);
+/// iconphoto -default`). Fails, changing nothing, when an image cannot be read or the window
+/// manager call fails.
+vantrel::Expected<void, std::string> set_icon_photos(
+    Interp& interp, const std::string& window,
+    const std::vector<std::span<const unsigned char>>& pngs);
+
+/// What an exception from a command's handler becomes; no exception ever crosses into Tcl's C
+/// code.
+enum class OnFailure {
+  /// A Tcl error with the exception's message, for the caller to handle.
+  tcl_error,
+  /// The command ends silently with `silent_result` as its result: for the program's own actions,
+  /// which the toolkit calls from its event loop and which report their failures themselves
+  /// where they report any. (Raised into Tk, a failure would show Tk's own error dialog.)
+  end_silently,
+};
 
 /// A Tcl command backed by a C++ function, removed again when this object is destroyed. The
-/// function gets the words after the command name; its result becomes the command's result. An
-/// exception becomes a Tcl error with its message and never crosses into Tcl's C code.
+/// function gets the words after the command name; its result becomes the command's result.
 class Command {
  public:
   using Handler = std::function<std::string(const std::vector<std::string>& args)>;
-  Command(Interp& interp, std::string name, Handler handler);
+  Command(Interp& interp, std::string name, Handler handler,
+          OnFailure on_failure = OnFailure::tcl_error, std::string silent_result = {});
   ~Command();
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
@@ -111,7 +128,8 @@ class Command {
 /// A global Tcl variable, the text value behind a widget.
 class Var {
  public:
-  Var(Interp& interp, std::string name, std::string_view initial = "");
+  /// The variable `name`, as it stands (it need not exist yet).
+  Var(Interp& interp, std::string name) : interp_(&interp), name_(std::move(name)) {}
   std::string get() const { return interp_->get_var(name_); }
   void set(std::string_view value) const { interp_->set_var(name_, value); }
   const std::string& name() const { return name_; }

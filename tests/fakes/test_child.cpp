@@ -2,7 +2,11 @@
 //   test_child echo ARGS...      prints each argument followed by a NUL byte
 //   test_child flood BYTES       writes BYTES to standard output and to standard error, interleaved
 //   test_child exit CODE         exits with CODE
-//   test_child -hide_banner ...  stands in for ffmpeg: writes a small file at the last argument
+//   test_child signals [FILE]    prints the lines of /proc/self/status that name the ignored and
+//                                the blocked signals (SigIgn, SigBlk), into FILE when given
+//   test_child -hide_banner ...  stands in for ffmpeg: writes a small file at the last argument,
+//                                or, when the audio input's name ends in "fails.m4a", reports
+//                                that on standard error and exits with 1
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +68,24 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (mode == "exit" && args.size() == 3) return std::atoi(args[2].c_str());
+  if (mode == "signals") {
+    FILE* in = std::fopen("/proc/self/status", "r");
+    FILE* out = args.size() == 3 ? std::fopen(args[2].c_str(), "w") : stdout;
+    if (!in || !out) return 1;
+    char line[512];
+    while (std::fgets(line, sizeof line, in))
+      if (std::strncmp(line, "SigIgn:", 7) == 0 || std::strncmp(line, "SigBlk:", 7) == 0)
+        std::fputs(line, out);
+    std::fclose(in);
+    if (out != stdout) std::fclose(out);
+    return 0;
+  }
   if (mode == "-hide_banner") {
+    const std::string& audio = args.size() > 7 ? args[7] : mode;
+    if (audio.size() >= 9 && audio.compare(audio.size() - 9, 9, "fails.m4a") == 0) {
+      std::fprintf(stderr, "%s: Invalid data found when processing input\n", audio.c_str());
+      return 1;
+    }
 #ifdef _WIN32
     const std::string& out = args.back();
     std::wstring wide(out.size() + 1, L'\0');

@@ -9,6 +9,7 @@
 
 #include "gui/window_fixture.hpp"
 #include "input/drop_list.hpp"
+#include "tk/lists.hpp"
 
 extern char** environ;
 
@@ -33,9 +34,8 @@ class Drops : public WindowTest {
     return tcl(words);
   }
   std::string remembered() {
-    return fs::exists(app->config_path)
-               ? initial_outdir(parse_settings(read_text(app->config_path)))
-               : "<none>";
+    return fs::exists(config_path()) ? initial_outdir(parse_settings(read_text(config_path())))
+                                     : "<none>";
   }
   fs::path folder_, mp3_folder_;
 };
@@ -73,53 +73,52 @@ TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
       {"empty drop", {}, {}, {"", "", ""}, "<none>"},
   };
   for (const Case& c : cases) {
-    fs::remove(app->config_path);
-    app->audio_var.set(c.before.audio);
-    app->video_var.set(c.before.video);
-    app->outdir_var.set(c.before.outdir);
+    fs::remove(config_path());
+    ui->audio_var.set(c.before.audio);
+    ui->video_var.set(c.before.video);
+    ui->outdir_var.set(c.before.outdir);
     EXPECT_EQ(tcl({"::vantrel::drop", ".", drop_string(c.items)}), "copy");
-    EXPECT_EQ(app->audio_var.get(), c.after.audio) << c.what;
-    EXPECT_EQ(app->video_var.get(), c.after.video) << c.what;
-    EXPECT_EQ(app->outdir_var.get(), c.after.outdir) << c.what;
+    EXPECT_EQ(ui->audio_var.get(), c.after.audio) << c.what;
+    EXPECT_EQ(ui->video_var.get(), c.after.video) << c.what;
+    EXPECT_EQ(ui->outdir_var.get(), c.after.outdir) << c.what;
     EXPECT_EQ(remembered(), c.remembered) << c.what;
   }
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
 TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
-  app->audio_var.set("old");
-  app->video_var.set("old");
-  tcl({"::vantrel::drop", app->audio_entry, drop_string({folder_.string(), "/in/b.mp4"})});
-  EXPECT_EQ(app->audio_var.get(), folder_.string());  // nothing about the item is checked
-  tcl({"::vantrel::drop", app->video_entry, drop_string({"/in/a.m4a"})});
-  EXPECT_EQ(app->video_var.get(), "/in/a.m4a");
-  tcl({"::vantrel::drop", app->audio_entry, ""});
-  EXPECT_EQ(app->audio_var.get(), folder_.string());
+  ui->audio_var.set("old");
+  ui->video_var.set("old");
+  tcl({"::vantrel::drop", ui->audio_entry, drop_string({folder_.string(), "/in/b.mp4"})});
+  EXPECT_EQ(ui->audio_var.get(), folder_.string());  // nothing about the item is checked
+  tcl({"::vantrel::drop", ui->video_entry, drop_string({"/in/a.m4a"})});
+  EXPECT_EQ(ui->video_var.get(), "/in/a.m4a");
+  tcl({"::vantrel::drop", ui->audio_entry, ""});
+  EXPECT_EQ(ui->audio_var.get(), folder_.string());
 
-  app->outdir_var.set("/typed");
-  tcl({"::vantrel::drop", app->outdir_entry, drop_string({"/in/a.m4a", "/in/b.mp4"})});
-  EXPECT_EQ(app->outdir_var.get(), "/typed");  // files dropped on the folder field are ignored
+  ui->outdir_var.set("/typed");
+  tcl({"::vantrel::drop", ui->outdir_entry, drop_string({"/in/a.m4a", "/in/b.mp4"})});
+  EXPECT_EQ(ui->outdir_var.get(), "/typed");  // files dropped on the folder field are ignored
   EXPECT_EQ(remembered(), "<none>");
-  tcl({"::vantrel::drop", app->outdir_entry,
+  tcl({"::vantrel::drop", ui->outdir_entry,
        drop_string({"/in/a.m4a", folder_.string(), mp3_folder_.string()})});
-  EXPECT_EQ(app->outdir_var.get(), folder_.string());
+  EXPECT_EQ(ui->outdir_var.get(), folder_.string());
   EXPECT_EQ(remembered(), folder_.string());
 }
 
 // A folder whose settings cannot be written (the settings file's name is taken by a folder) still
 // goes into the field, silently, and is kept for the rest of the run.
 TEST_F(Drops, ADroppedFolderStaysInItsFieldWhenTheSettingsCannotBeWritten) {
-  fs::create_directories(app->config_path);
-  tcl({"::vantrel::drop", app->outdir_entry, drop_string({folder_.string()})});
-  EXPECT_EQ(app->outdir_var.get(), folder_.string());
-  EXPECT_TRUE(fs::is_directory(app->config_path));
-  EXPECT_EQ(initial_outdir(app->settings), folder_.string());
-  app->outdir_var.set("");
+  fs::create_directories(config_path());
+  tcl({"::vantrel::drop", ui->outdir_entry, drop_string({folder_.string()})});
+  EXPECT_EQ(ui->outdir_var.get(), folder_.string());
+  EXPECT_TRUE(fs::is_directory(config_path()));
+  ui->outdir_var.set("");
   tcl({"::vantrel::drop", ".", drop_string({mp3_folder_.string()})});
-  EXPECT_EQ(app->outdir_var.get(), mp3_folder_.string());
+  EXPECT_EQ(ui->outdir_var.get(), mp3_folder_.string());
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
 // Percent-encodes a path into a file URI, as file managers do.
@@ -172,9 +171,9 @@ class RealDrops : public Drops {
     return position + " " + drop;
   }
   void clear() {
-    app->audio_var.set("");
-    app->video_var.set("");
-    app->outdir_var.set("");
+    ui->audio_var.set("");
+    ui->video_var.set("");
+    ui->outdir_var.set("");
   }
 };
 
@@ -184,18 +183,17 @@ TEST_F(RealDrops, ReachTheFieldUnderThePointerWithNamesIntact) {
   auto middle = [&](const std::string& w, char axis) {
     return std::stoi(tcl({"winfo", axis == 'x' ? "width" : "height", w})) / 2;
   };
-  const std::string entries[] = {app->audio_entry, app->video_entry};
+  const std::string entries[] = {ui->audio_entry, ui->video_entry};
   for (const std::string& entry : entries) {
     clear();
     EXPECT_EQ(drop_at({spaced, chinese}, entry, middle(entry, 'x'), middle(entry, 'y')),
               "copy copy");
-    const std::string& field =
-        entry == app->audio_entry ? app->audio_var.get() : app->video_var.get();
+    const std::string& field = entry == ui->audio_entry ? ui->audio_var.get() : ui->video_var.get();
     EXPECT_EQ(field, spaced) << entry;
   }
   clear();
-  drop_at({chinese, folder_.string()}, app->outdir_entry, 5, 5);
-  EXPECT_EQ(app->outdir_var.get(), folder_.string());
+  drop_at({chinese, folder_.string()}, ui->outdir_entry, 5, 5);
+  EXPECT_EQ(ui->outdir_var.get(), folder_.string());
   EXPECT_EQ(remembered(), folder_.string());
 }
 
@@ -211,10 +209,10 @@ TEST_F(RealDrops, ElsewhereInTheWindowTheyAreSortedIntoTheFields) {
   for (const auto& [widget, point] : places) {
     clear();
     EXPECT_EQ(drop_at({spaced, chinese}, widget, point.first, point.second), "copy copy");
-    EXPECT_EQ(app->audio_var.get(), chinese) << widget;
-    EXPECT_EQ(app->video_var.get(), spaced) << widget;
+    EXPECT_EQ(ui->audio_var.get(), chinese) << widget;
+    EXPECT_EQ(ui->video_var.get(), spaced) << widget;
   }
-  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
 // A drag from another program: a wish process offers percent-encoded file URIs as file managers
@@ -230,8 +228,8 @@ pid_t spawn_process(const std::vector<std::string>& args) {
 // Drags the files of `paths` from a wish process onto the point (x, y) of the screen, with the X
 // server's real pointer, while this window goes on handling the drag's messages. Returns when the
 // audio field has changed or the drag has ended.
-void drag_from_another_program(App& app, const fs::path& dir, const std::vector<std::string>& paths,
-                               int x, int y) {
+void drag_from_another_program(tk::Interp& interp, const Ui& ui, const fs::path& dir,
+                               const std::vector<std::string>& paths, int x, int y) {
   // The URIs stay out of the script's binding text: tkdnd rewrites %-sequences there.
   std::string uris;
   for (const std::string& p : paths) uris += file_uri(p) + "\n";
@@ -244,7 +242,7 @@ void drag_from_another_program(App& app, const fs::path& dir, const std::vector<
   for (int i = 0; i < 500 && !fs::exists(ready); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ready));
-  app.root.check({"update"});
+  interp.check({"update"});
 
   std::vector<std::string> drag = {"xdotool", "mousemove", "100", "470", "mousedown", "1"};
   for (int step = 1; step <= 8; ++step) {
@@ -256,8 +254,8 @@ void drag_from_another_program(App& app, const fs::path& dir, const std::vector<
   ASSERT_GT(xdotool, 0) << "xdotool could not be started";
   int status = 0;
   bool done = false;
-  for (int i = 0; i < 1000 && (app.audio_var.get().empty() || !done); ++i) {
-    app.root.check({"update"});
+  for (int i = 0; i < 1000 && (ui.audio_var.get().empty() || !done); ++i) {
+    interp.check({"update"});
     done = done || ::waitpid(xdotool, &status, WNOHANG) == xdotool;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -270,11 +268,11 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   const std::string chinese = (dir() / "音频 轨道.m4a").string();
   const std::string spaced = (dir() / "my clip (1).mp4").string();
   eval("update");
-  const int x = std::stoi(tcl({"winfo", "rootx", app->audio_entry})) + 40;
-  const int y = std::stoi(tcl({"winfo", "rooty", app->audio_entry})) + 5;
-  drag_from_another_program(*app, dir(), {chinese, spaced}, x, y);
-  EXPECT_EQ(app->audio_var.get(), chinese);
-  EXPECT_EQ(app->video_var.get(), "");
+  const int x = std::stoi(tcl({"winfo", "rootx", ui->audio_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", ui->audio_entry})) + 5;
+  drag_from_another_program(*interp, *ui, dir(), {chinese, spaced}, x, y);
+  EXPECT_EQ(ui->audio_var.get(), chinese);
+  EXPECT_EQ(ui->video_var.get(), "");
 }
 
 // Names that are ordinary on disk arrive exactly, from a folder whose path has no space (where
@@ -293,29 +291,30 @@ TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
   for (const fs::path& folder : folders) {
     fs::create_directories(folder);
     for (const auto& [audio, video] : pairs) {
-      app->audio_var.set("");
-      app->video_var.set("");
+      ui->audio_var.set("");
+      ui->video_var.set("");
       const std::string a = (folder / audio).string(), v = (folder / video).string();
       write_text(a, "a");
       write_text(v, "v");
-      drag_from_another_program(*app, dir(), {v, a}, x, y);
-      EXPECT_EQ(app->audio_var.get(), a);
-      EXPECT_EQ(app->video_var.get(), v);
+      drag_from_another_program(*interp, *ui, dir(), {v, a}, x, y);
+      EXPECT_EQ(ui->audio_var.get(), a);
+      EXPECT_EQ(ui->video_var.get(), v);
     }
     // A name that ends in a backslash has no extension: it is placed by its position.
-    app->audio_var.set("");
-    app->video_var.set("");
+    ui->audio_var.set("");
+    ui->video_var.set("");
     const std::string odd = (folder / "dir\\").string();
     write_text(odd, "x");
-    drag_from_another_program(*app, dir(), {(folder / "Don't.m4a").string(), odd}, x, y);
-    EXPECT_EQ(app->audio_var.get(), (folder / "Don't.m4a").string());
-    EXPECT_EQ(app->video_var.get(), odd);
+    drag_from_another_program(*interp, *ui, dir(), {(folder / "Don't.m4a").string(), odd}, x, y);
+    EXPECT_EQ(ui->audio_var.get(), (folder / "Don't.m4a").string());
+    EXPECT_EQ(ui->video_var.get(), odd);
   }
 }
 
-// The drop string is read by the toolkit's own list rules: the program's reading agrees with
-// Tcl's on every string, valid list or not, and Tcl reads the program's list form back as the
-// items it was made from.
+// The drop string is read by Tcl's own list functions, outside any interpreter and through the
+// program's conversions between UTF-8 and Tcl's text: the reading agrees with the interpreter's on
+// every string, valid list or not (escapes, NUL, characters beyond U+FFFF included), and the
+// interpreter reads the program's list form back as the items it was made from.
 TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
   std::vector<std::string> texts = {
       "{a b} c",
@@ -355,18 +354,19 @@ TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
   }
   for (const std::string& text : texts) {
     const tk::CallResult n = interp->call({"llength", text});
-    const std::optional<std::vector<std::string>> ours = split_tcl_list(text);
-    ASSERT_EQ(ours.has_value(), n.ok) << text;
-    if (!n.ok) continue;
+    const auto ours = tk::split_list(text);
+    ASSERT_EQ(ours.has_value(), n.has_value()) << text;
+    if (!n) continue;
     std::vector<std::string> theirs;
-    for (int k = 0; k < std::stoi(n.text); ++k)
+    for (int k = 0; k < std::stoi(*n); ++k)
       theirs.push_back(tcl({"lindex", text, std::to_string(k)}));
     ASSERT_EQ(*ours, theirs) << text;
     // Tcl's own list form reads back by the program's rules, and the program's by Tcl's.
     std::vector<std::string> words = {"list"};
     words.insert(words.end(), theirs.begin(), theirs.end());
-    EXPECT_EQ(split_tcl_list(tcl(words)), theirs) << text;
-    const std::string form = tcl_list_form(theirs);
+    EXPECT_EQ(tk::split_list(tcl(words)).value_or(std::vector<std::string>{"<no list>"}), theirs)
+        << text;
+    const std::string form = tk::list_form(theirs);
     ASSERT_EQ(tcl({"llength", form}), std::to_string(theirs.size())) << form;
     for (std::size_t k = 0; k < theirs.size(); ++k)
       EXPECT_EQ(tcl({"lindex", form, std::to_string(k)}), theirs[k]) << form;
@@ -379,14 +379,14 @@ TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
   restart_window(Dnd::unloadable);
   ASSERT_FALSE(DnD_AVAILABLE);
   make_app();
-  EXPECT_EQ(app->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
-  EXPECT_EQ(tcl({"bind", app->audio_entry}), "");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+  EXPECT_EQ(tcl({"bind", ui->audio_entry}), "");
   EXPECT_EQ(tcl({"bind", "."}), "");
   answer_next_dialog("/picked/a.m4a");
   tcl({".content.audio.browse", "invoke"});
-  EXPECT_EQ(app->audio_var.get(), "/picked/a.m4a");
-  tcl({app->video_entry, "insert", "0", "/typed/v.mp4"});
-  tcl({app->merge_btn, "invoke"});
+  EXPECT_EQ(ui->audio_var.get(), "/picked/a.m4a");
+  tcl({ui->video_entry, "insert", "0", "/typed/v.mp4"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
 }

@@ -32,9 +32,9 @@ void make_with_ffmpeg(const std::vector<std::string>& tail) {
   std::vector<std::string> args = {real_ffmpeg(), "-hide_banner", "-loglevel",
                                    "error",       "-nostdin",     "-y"};
   args.insert(args.end(), tail.begin(), tail.end());
-  const RunResult r = run_captured({.args = args, .search = SearchPath::yes});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto r = run_captured({.args = args, .search = SearchPath::yes});
+  ASSERT_TRUE(r) << describe(r.error().error);
+  ASSERT_EQ(r->exit_code, 0) << r->err;
 }
 
 // The media of this run, removed again when the tests end.
@@ -72,31 +72,30 @@ const fs::path& download_media() {
     made.dir = fs::temp_directory_path() / ("vantrel downloads 下载 " + std::to_string(::getpid()));
     // The script runs the FFmpeg that PATH named when the tests started.
     ::setenv("FFMPEG", real_ffmpeg().c_str(), 1);
-    const RunResult r = run_captured(
+    const auto r = run_captured(
         {.args = {"bash", MAKE_MEDIA_SH, made.dir.string()}, .search = SearchPath::yes});
-    EXPECT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r && r->exit_code == 0) << (r ? r->err : describe(r.error().error));
     return made;
   }()};
   return m.media.dir;
 }
 
 std::map<std::string, std::string> stream_hashes(const fs::path& file) {
-  const RunResult r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error",
-                                             "-i", fs::absolute(file).string(), "-map", "0", "-c",
-                                             "copy", "-f", "streamhash", "-hash", "md5", "-"},
-                                    .search = SearchPath::yes});
-  return parse_stream_hashes(r.out);
+  const auto r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error", "-i",
+                                        fs::absolute(file).string(), "-map", "0", "-c", "copy",
+                                        "-f", "streamhash", "-hash", "md5", "-"},
+                               .search = SearchPath::yes});
+  return parse_stream_hashes(r ? r->out : "");
 }
 
 std::vector<std::string> picture_hashes(const fs::path& file) {
-  const RunResult r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error",
-                                             "-i", fs::absolute(file).string(), "-map", "0:v",
-                                             "-fps_mode", "passthrough", "-f", "framemd5", "-"},
-                                    .search = SearchPath::yes});
+  const auto r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error", "-i",
+                                        fs::absolute(file).string(), "-map", "0:v", "-fps_mode",
+                                        "passthrough", "-f", "framemd5", "-"},
+                               .search = SearchPath::yes});
   // "stream, dts, pts, duration, size, hash" a line, after comment lines.
   std::vector<std::string> hashes;
-  std::istringstream lines(r.out);
+  std::istringstream lines(r ? r->out : "");
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(' ') + 1));
   return hashes;

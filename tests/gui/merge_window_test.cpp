@@ -39,9 +39,9 @@ class Merge : public WindowTest {
     fs::create_directories(out_);
   }
   void fill(const std::string& audio, const std::string& video, const std::string& folder) {
-    app->audio_var.set(audio);
-    app->video_var.set(video);
-    app->outdir_var.set(folder);
+    ui->audio_var.set(audio);
+    ui->video_var.set(video);
+    ui->outdir_var.set(folder);
   }
   /// Puts a fake "ffmpeg" first on PATH.
   fs::path fake_tool(const std::string& body) {
@@ -57,7 +57,7 @@ class Merge : public WindowTest {
 TEST_F(Merge, RealMergeCopiesBothStreamsUnchanged) {
   make_app();
   fill("  \"" + media().audio.string() + "\" ", media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
 
   const std::vector<Box> shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
@@ -74,10 +74,10 @@ TEST_F(Merge, RealMergeCopiesBothStreamsUnchanged) {
   EXPECT_EQ(shown[0].status, "成功：" + output);
   EXPECT_EQ(shown[0].button, "normal");
   // Then the two inputs are cleared, the folder stays, and the audio field has the focus.
-  EXPECT_EQ(app->audio_var.get(), "");
-  EXPECT_EQ(app->video_var.get(), "");
-  EXPECT_EQ(app->outdir_var.get(), out_.string());
-  EXPECT_EQ(tcl({"focus", "-lastfor", "."}), app->audio_entry);
+  EXPECT_EQ(ui->audio_var.get(), "");
+  EXPECT_EQ(ui->video_var.get(), "");
+  EXPECT_EQ(ui->outdir_var.get(), out_.string());
+  EXPECT_EQ(tcl({"focus", "-lastfor", "."}), ui->audio_entry);
 
   const auto in_audio = stream_hashes(media().audio);
   const auto in_video = stream_hashes(media().video);
@@ -108,21 +108,21 @@ TEST_F(Merge, AFailedCheckShowsItsBoxAndChangesNothingElse) {
       {a, v, (dir() / "gone").string(), "输出目录不存在。"},
       {a, v, a, "输出目录不存在。"},
   };
-  app->status_var.set("上一次的状态");
+  ui->status_var.set("上一次的状态");
   for (const Case& c : cases) {
     tcl({"set", "::test::boxes", ""});
     fill(c.audio, c.video, c.folder);
-    tcl({app->merge_btn, "invoke"});
+    tcl({ui->merge_btn, "invoke"});
     const std::vector<Box> shown = boxes();
     ASSERT_EQ(shown.size(), 1u) << c.message;
     EXPECT_EQ(shown[0].icon, "error");
     EXPECT_EQ(shown[0].title, "错误");
     EXPECT_EQ(shown[0].message, c.message) << c.audio << " | " << c.video << " | " << c.folder;
     EXPECT_EQ(shown[0].button, "normal");
-    EXPECT_EQ(app->status_var.get(), "上一次的状态");
-    EXPECT_EQ(app->audio_var.get(), c.audio);
-    EXPECT_EQ(app->video_var.get(), c.video);
-    EXPECT_EQ(app->outdir_var.get(), c.folder);
+    EXPECT_EQ(ui->status_var.get(), "上一次的状态");
+    EXPECT_EQ(ui->audio_var.get(), c.audio);
+    EXPECT_EQ(ui->video_var.get(), c.video);
+    EXPECT_EQ(ui->outdir_var.get(), c.folder);
   }
   EXPECT_TRUE(fs::is_empty(out_));
 }
@@ -131,7 +131,7 @@ TEST_F(Merge, TheSameFileInBothFieldsAndTheFolderEndingInASeparatorAreAccepted) 
   const fs::path tool = fake_tool("printf '%s\\n' \"$@\" > \"$0.args\"; printf x > \"${14}\"\n");
   make_app();
   fill(media().video.string(), media().video.string(), out_.string() + "/");
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "完成");
   const std::string args = read_text(tool.string() + ".args");
@@ -143,6 +143,10 @@ TEST_F(Merge, TheSameFileInBothFieldsAndTheFolderEndingInASeparatorAreAccepted) 
   EXPECT_EQ(args.find("//"), std::string::npos);
 }
 
+// The fake ffmpeg: a shell script, one that may not be run, one whose interpreter is missing, or
+// none anywhere.
+enum class Tool { script, not_executable, missing_interpreter, absent };
+
 struct ToolCase {
   const char* name;
   std::string script;   // the fake ffmpeg's body; "${14}" is the output path
@@ -150,6 +154,7 @@ struct ToolCase {
   std::string message;  // the box's text, or a part of it when `partial`
   bool partial;
   std::string status;  // afterwards
+  Tool tool = Tool::script;
 };
 
 // Shown by name in test lists and failure messages.
@@ -161,10 +166,16 @@ class MergeOutcome : public Merge, public ::testing::WithParamInterface<ToolCase
 
 TEST_P(MergeOutcome, IsReportedWithItsBoxThenItsStatus) {
   const ToolCase& c = GetParam();
-  fake_tool(c.script);
+  if (c.tool == Tool::absent) {
+    set_path((dir() / "empty").string());
+  } else {
+    const fs::path tool = fake_tool(c.script);
+    if (c.tool == Tool::not_executable) ::chmod(tool.c_str(), 0644);
+    if (c.tool == Tool::missing_interpreter) write_text(tool, "#!/nonexistent/sh\n" + c.script);
+  }
   make_app();
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   const std::vector<Box> shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].icon, c.title == "完成" ? "info" : "error");
@@ -178,10 +189,10 @@ TEST_P(MergeOutcome, IsReportedWithItsBoxThenItsStatus) {
     // On a failure the box comes while the merge still shows as running.
     EXPECT_EQ(shown[0].status, "正在合并...");
     EXPECT_EQ(shown[0].button, "disabled");
-    EXPECT_EQ(app->audio_var.get(), media().audio.string());
+    EXPECT_EQ(ui->audio_var.get(), media().audio.string());
   }
-  EXPECT_EQ(app->status_var.get().substr(0, c.status.size()), c.status);
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+  EXPECT_EQ(ui->status_var.get().substr(0, c.status.size()), c.status);
+  EXPECT_EQ(tcl({ui->merge_btn, "cget", "-state"}), "normal");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,54 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"PrintsBytesThatAreNotText", "printf 'bad \\377\\376\\n' >&2\nexit 1\n", "错误",
                  "UTF-8", true, "错误。"},
         ToolCase{"PrintsInvalidBytesEvenWhenItSucceeds", "printf '\\351' \nprintf x > \"${14}\"\n",
-                 "错误", "第 1 个字节", true, "错误。"}),
+                 "错误", "第 1 个字节", true, "错误。"},
+        // A tool that cannot be run, or whose interpreter is missing, is an error, not missing.
+        ToolCase{"CannotBeRun", "exit 0\n", "错误", "Permission denied", true, "错误。",
+                 Tool::not_executable},
+        ToolCase{"HasNoInterpreter", "exit 0\n", "错误",
+                 "/fake bin/ffmpeg：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
+                 "（No such file or directory (errno 2)）",
+                 true, "错误。", Tool::missing_interpreter},
+        ToolCase{"IsNowhere", "", "未找到 ffmpeg",
+                 "未找到 ffmpeg 可执行文件。\n请将 ffmpeg.exe 放在本脚本同目录，或添加到 PATH。",
+                 false, "未找到 ffmpeg。", Tool::absent}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Merge, AToolThatCannotBeRunIsAnErrorNotMissing) {
-  const fs::path tool = fake_tool("exit 0\n");
-  ::chmod(tool.c_str(), 0644);
-  make_app();
-  fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].title, "错误");
-  EXPECT_NE(boxes()[0].message.find("Permission denied"), std::string::npos) << boxes()[0].message;
-  EXPECT_EQ(boxes()[0].status, "正在合并...");
-  EXPECT_EQ(app->status_var.get(), "错误。");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
-}
-
-TEST_F(Merge, AToolWhoseInterpreterIsMissingIsAnErrorNotMissing) {
-  const fs::path tool = fake_tool("exit 0\n");
-  write_text(tool, "#!/nonexistent/sh\nexit 0\n");
-  make_app();
-  fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].icon, "error");
-  EXPECT_EQ(boxes()[0].title, "错误");
-  EXPECT_EQ(boxes()[0].message, "无法启动 " + tool.string() +
-                                    "：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
-                                    "（No such file or directory (errno 2)）");
-  EXPECT_EQ(boxes()[0].status, "正在合并...");
-  EXPECT_EQ(app->status_var.get(), "错误。");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
-}
-
-TEST_F(Merge, NoToolAnywhereIsReportedAsNotFound) {
-  set_path((dir() / "empty").string());
-  make_app();
-  fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].title, "未找到 ffmpeg");
-  EXPECT_EQ(boxes()[0].message,
-            "未找到 ffmpeg 可执行文件。\n请将 ffmpeg.exe 放在本脚本同目录，或添加到 PATH。");
-  EXPECT_EQ(boxes()[0].status, "正在合并...");
-  EXPECT_EQ(boxes()[0].button, "disabled");
-  EXPECT_EQ(app->status_var.get(), "未找到 ffmpeg。");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
-}
 
 TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
   const fs::path prog = dir() / "program";
@@ -263,7 +238,7 @@ TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
   set_path((dir() / "empty").string());
   make_app(prog);
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "完成");
 }
@@ -271,12 +246,12 @@ TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
 TEST_F(Merge, CopyingWavIntoMp4FailsWithTheToolsOwnText) {
   make_app();
   fill(media().wav.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "合并失败");
   EXPECT_NE(boxes()[0].message.find("pcm_s16le"), std::string::npos) << boxes()[0].message;
-  EXPECT_EQ(app->status_var.get(), "失败。");
-  EXPECT_EQ(app->audio_var.get(), media().wav.string());
+  EXPECT_EQ(ui->status_var.get(), "失败。");
+  EXPECT_EQ(ui->audio_var.get(), media().wav.string());
 }
 
 TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
@@ -288,12 +263,12 @@ TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
             ::test::record_box {*}$args
           })");
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "错误");
   EXPECT_EQ(boxes()[0].message, "box refused");
-  EXPECT_EQ(app->status_var.get(), "错误。");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+  EXPECT_EQ(ui->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({ui->merge_btn, "cget", "-state"}), "normal");
 }
 
 // The address space the process holds now, in bytes.
@@ -318,7 +293,7 @@ TEST_F(Merge, AMergeThatRunsOutOfMemoryEndsInTheErrorBoxAndReapsTheTool) {
   rlimit tight = old;
   tight.rlim_cur = address_space_in_use() + (512u << 20);
   ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ::setrlimit(RLIMIT_AS, &old);
 
   ASSERT_EQ(boxes().size(), 1u);
@@ -327,8 +302,8 @@ TEST_F(Merge, AMergeThatRunsOutOfMemoryEndsInTheErrorBoxAndReapsTheTool) {
   EXPECT_EQ(boxes()[0].message, "内存不足，无法完成合并（std::bad_alloc）。");
   EXPECT_EQ(boxes()[0].status, "正在合并...");
   EXPECT_EQ(boxes()[0].button, "disabled");
-  EXPECT_EQ(app->status_var.get(), "错误。");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
+  EXPECT_EQ(ui->status_var.get(), "错误。");
+  EXPECT_EQ(tcl({ui->merge_btn, "cget", "-state"}), "normal");
   // Reaped: not even a zombie answers for the process number any more.
   const pid_t tool = std::stoi(read_text(pid_file));
   EXPECT_EQ(::kill(tool, 0), -1);
@@ -341,13 +316,13 @@ TEST_F(Merge, TheToolIsLookedUpAfreshOnEveryMerge) {
   fake_tool("printf x > \"${14}\"\n");
   make_app();
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   const fs::path other = dir() / "other bin";
   fs::create_directories(other);
   write_script(other / "ffmpeg", "echo the other tool >&2\nexit 1\n");
   set_path(other.string() + ":" + std::getenv("PATH"));
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[0].title, "完成");
   EXPECT_EQ(boxes()[1].title, "合并失败");
@@ -362,11 +337,11 @@ TEST_F(Merge, AnOutputThatCannotBeQueriedCountsAsNothingThere) {
       "ln -s \"$(dirname \"${14}\")\" \"$(dirname \"${14}\")\"\nexit 0\n");
   make_app();
   fill(media().audio.string(), media().video.string(), out_.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "合并失败");
   EXPECT_EQ(boxes()[0].message, "looped");
-  EXPECT_EQ(app->status_var.get(), "失败。");
+  EXPECT_EQ(ui->status_var.get(), "失败。");
 }
 
 // Under a locale whose encoding is not UTF-8 (zh_CN.GBK, met on older Chinese systems) the
@@ -377,10 +352,10 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
   const fs::path base = fs::temp_directory_path() / ("vantrel_gbk_" + std::to_string(::getpid()));
   fs::remove_all(base);
   fs::create_directories(base / "locales");
-  const RunResult made = run_captured(
+  const auto made = run_captured(
       {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (base / "locales" / "zh_CN.GBK").string()},
        .search = SearchPath::yes});
-  ASSERT_EQ(made.outcome, StartOutcome::started) << describe(made.error);
+  ASSERT_TRUE(made) << describe(made.error().error);
   // "中文 目录", "音频.m4a", "视频.mp4" and "输出" as GBK bytes.
   const fs::path folder = base / "\xd6\xd0\xce\xc4 \xc4\xbf\xc2\xbc";
   const fs::path out = folder / "\xca\xe4\xb3\xf6";
@@ -394,10 +369,10 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
   ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GBK"), nullptr);
   make_app(base / "program");
   fill(folder_utf8 + "/音频.m4a", folder_utf8 + "/视频.mp4", folder_utf8 + "/输出");
-  tcl({app->merge_btn, "invoke"});
-  tcl({"::vantrel::drop", app->outdir_entry, tcl({"list", folder_utf8})});
-  const std::string outdir_after_drop = app->outdir_var.get();
-  const std::string config = read_text(app->config_path);
+  tcl({ui->merge_btn, "invoke"});
+  tcl({"::vantrel::drop", ui->outdir_entry, tcl({"list", folder_utf8})});
+  const std::string outdir_after_drop = ui->outdir_var.get();
+  const std::string config = read_text(config_path());
   std::setlocale(LC_ALL, "");
   ::unsetenv("LOCPATH");
 
@@ -435,13 +410,13 @@ TEST_F(Merge, DownloadLikePairsMergePacketExactOrAreRefusedWithTheToolsReport) {
     fs::create_directories(out_);
     const fs::path audio = download_media() / pair.audio, video = download_media() / pair.video;
     fill(audio.string(), video.string(), out_.string());
-    tcl({app->merge_btn, "invoke"});
+    tcl({ui->merge_btn, "invoke"});
     ASSERT_EQ(boxes().size(), 1u) << pair.what;
     const Box shown = boxes()[0];
     if (pair.refusal) {
       EXPECT_EQ(shown.title, "合并失败") << pair.what;
       EXPECT_NE(shown.message.find(pair.refusal), std::string::npos) << shown.message;
-      EXPECT_EQ(app->status_var.get(), "失败。") << pair.what;
+      EXPECT_EQ(ui->status_var.get(), "失败。") << pair.what;
       continue;
     }
     ASSERT_EQ(shown.title, "完成") << pair.what << ": " << shown.message;
@@ -470,7 +445,7 @@ TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {
     const std::string before = timestamp();
     for (int run = 0; run < 2; ++run) {
       fill(media().audio.string(), media().video.string(), out_.string());
-      tcl({app->merge_btn, "invoke"});
+      tcl({ui->merge_btn, "invoke"});
     }
     within_one_second = timestamp() == before;
   }
@@ -504,13 +479,13 @@ TEST_F(Merge, NamesTheToolWouldMisreadAreMergedForRealFromTheirFolder) {
     tcl({"set", "::test::boxes", ""});
     for (const auto& entry : fs::directory_iterator("x:y")) fs::remove(entry.path());
     fill(c.audio, c.video, c.folder);
-    tcl({app->merge_btn, "invoke"});
+    tcl({ui->merge_btn, "invoke"});
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "完成") << c.audio << ": " << boxes()[0].message;
     ASSERT_EQ(std::distance(fs::directory_iterator("x:y"), fs::directory_iterator()), 1);
     const fs::path output = fs::directory_iterator("x:y")->path();
     EXPECT_EQ(boxes()[0].message, "合并成功：\n" + output.string()) << c.audio;
-    EXPECT_EQ(app->status_var.get(), "成功：" + output.string());
+    EXPECT_EQ(ui->status_var.get(), "成功：" + output.string());
     EXPECT_EQ(output.string().rfind("x:y/", 0), 0u) << output;
     EXPECT_EQ(stream_hashes(output).at("a"), stream_hashes(media().audio).at("a")) << c.audio;
     EXPECT_EQ(stream_hashes(output).at("v"), stream_hashes(media().video).at("v")) << c.audio;
@@ -539,7 +514,7 @@ TEST_F(Merge, NamesThatBreakWeakerToolsMergeForReal) {
     fs::copy_file(media().audio, audio, fs::copy_options::overwrite_existing);
     fs::copy_file(media().video, video, fs::copy_options::overwrite_existing);
     fill(audio.string(), video.string(), folder.string());
-    tcl({app->merge_btn, "invoke"});
+    tcl({ui->merge_btn, "invoke"});
     ASSERT_EQ(boxes().size(), 1u) << name;
     EXPECT_EQ(boxes()[0].title, "完成") << name << ": " << boxes()[0].message;
     ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << name;
@@ -557,7 +532,7 @@ TEST_F(Merge, NamesThatBreakWeakerToolsMergeForReal) {
   fs::copy_file(media().video, deep / "v.mp4");
   tcl({"set", "::test::boxes", ""});
   fill((deep / "a.m4a").string(), (deep / "v.mp4").string(), deep.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
 }

@@ -13,6 +13,7 @@ namespace {
 
 using Pickers = WindowTest;
 
+// The media filters name the extensions the drops sort by, in the same order.
 TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
   make_app();
   answer_next_dialog("/media/音频 1.M4A");
@@ -28,16 +29,16 @@ TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
       "-title",
       "选择音频文件",
       "-filetypes",
-      "{音频 {*.aac *.m4a *.mp3 *.wav *.flac *.ogg *.opus *.wma *.ac3}} {所有文件 *.*}",
+      "{音频 {*.aac *.ac3 *.m4a *.mp3 *.ogg *.wav *.wma *.flac *.opus}} {所有文件 *.*}",
       "-typevariable",
       "::vantrel::file_type"};
   EXPECT_EQ(calls[0], audio_call);
   EXPECT_EQ(calls[1][4], "选择视频文件");
-  EXPECT_EQ(calls[1][6], "{视频 {*.mp4 *.mkv *.mov *.webm *.m4v *.avi *.ts}} {所有文件 *.*}");
+  EXPECT_EQ(calls[1][6], "{视频 {*.ts *.avi *.m4v *.mkv *.mov *.webm *.mp4}} {所有文件 *.*}");
   // The first filter is the one selected.
   EXPECT_EQ(interp->get_var("::vantrel::file_type"), "视频");
-  EXPECT_EQ(app->audio_var.get(), "/media/音频 1.M4A");
-  EXPECT_EQ(app->video_var.get(), "/media/clip.weird");
+  EXPECT_EQ(ui->audio_var.get(), "/media/音频 1.M4A");
+  EXPECT_EQ(ui->video_var.get(), "/media/clip.weird");
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -49,24 +50,24 @@ TEST_F(Pickers, TheFolderDialogMustPickAnExistingFolder) {
                                          "选择输出目录",       "-mustexist", "1"};
   ASSERT_EQ(dialogs().size(), 1u);
   EXPECT_EQ(dialogs()[0], call);
-  EXPECT_EQ(app->outdir_var.get(), "/srv/输出");
+  EXPECT_EQ(ui->outdir_var.get(), "/srv/输出");
 }
 
 TEST_F(Pickers, CancellingChangesNothing) {
   make_app();
-  app->audio_var.set("a");
-  app->video_var.set("v");
-  app->outdir_var.set("o");
+  ui->audio_var.set("a");
+  ui->video_var.set("v");
+  ui->outdir_var.set("o");
   for (const char* button :
        {".content.audio.browse", ".content.video.browse", ".content.outdir.browse"}) {
     answer_next_dialog("");
     tcl({button, "invoke"});
   }
   EXPECT_EQ(dialogs().size(), 3u);
-  EXPECT_EQ(app->audio_var.get(), "a");
-  EXPECT_EQ(app->video_var.get(), "v");
-  EXPECT_EQ(app->outdir_var.get(), "o");
-  EXPECT_FALSE(fs::exists(app->config_path));
+  EXPECT_EQ(ui->audio_var.get(), "a");
+  EXPECT_EQ(ui->video_var.get(), "v");
+  EXPECT_EQ(ui->outdir_var.get(), "o");
+  EXPECT_FALSE(fs::exists(config_path()));
 }
 
 // Zombie children of this process.
@@ -117,13 +118,13 @@ TEST_F(Opener, OpensTheTrimmedFolderAndLeavesNoZombie) {
   make_app();
   const fs::path folder = dir() / "输出 目录";
   fs::create_directories(folder);
-  app->outdir_var.set(" \"" + folder.string() + "\" ");
+  ui->outdir_var.set(" \"" + folder.string() + "\" ");
   tcl({".content.outdir.open", "invoke"});
   EXPECT_EQ(opened(), "1\n" + folder.string() + "\n");
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(zombies(), 0);
   EXPECT_FALSE(reap_pending());
-  EXPECT_FALSE(fs::exists(app->config_path));  // opening never remembers
+  EXPECT_FALSE(fs::exists(config_path()));  // opening never remembers
 }
 
 TEST_F(Opener, AFolderNamedLikeAnOptionReachesTheOpenerAsAFolder) {
@@ -131,7 +132,7 @@ TEST_F(Opener, AFolderNamedLikeAnOptionReachesTheOpenerAsAFolder) {
   fs::create_directories(dir() / "-x");
   const fs::path old = fs::current_path();
   fs::current_path(dir());
-  app->outdir_var.set("-x");
+  ui->outdir_var.set("-x");
   tcl({".content.outdir.open", "invoke"});
   fs::current_path(old);
   EXPECT_EQ(opened(), "1\n./-x\n");
@@ -152,24 +153,24 @@ TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
   };
   for (const Case& c : cases) {
     tcl({"set", "::test::boxes", ""});
-    app->outdir_var.set(c.field);
+    ui->outdir_var.set(c.field);
     tcl({".content.outdir.open", "invoke"});
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].icon, c.icon);
     EXPECT_EQ(boxes()[0].title, c.title);
     EXPECT_EQ(boxes()[0].message, c.message);
-    EXPECT_EQ(app->outdir_var.get(), c.field);
+    EXPECT_EQ(ui->outdir_var.get(), c.field);
   }
   EXPECT_FALSE(fs::exists(record_));
 
   tcl({"set", "::test::boxes", ""});
   set_path((dir() / "nowhere").string());
-  app->outdir_var.set(dir().string());
+  ui->outdir_var.set(dir().string());
   tcl({".content.outdir.open", "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "错误");
   EXPECT_EQ(boxes()[0].message, "无法启动 xdg-open：No such file or directory (errno 2)");
-  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
 }  // namespace

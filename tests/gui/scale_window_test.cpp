@@ -90,19 +90,19 @@ class Scale : public ::testing::TestWithParam<ScaleCase> {
       const fs::path resources =
           fs::temp_directory_path() / ("vantrel_xrdb_" + std::to_string(::getpid()));
       std::ofstream(resources) << "Xft.dpi:\t" << *c.xft_dpi << "\n";
-      const RunResult r = run_captured(
+      const auto r = run_captured(
           {.args = {"xrdb", "-display", server_->display(), "-merge", resources.string()},
            .search = SearchPath::yes});
       fs::remove(resources);
-      ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-      ASSERT_EQ(r.exit_code, 0) << r.err;
+      ASSERT_TRUE(r) << describe(r.error().error);
+      ASSERT_EQ(r->exit_code, 0) << r->err;
     }
     const char* display = std::getenv("DISPLAY");
     old_display_ = display ? display : "";
     ::setenv("DISPLAY", server_->display().c_str(), 1);
-    std::string error;
-    interp_ = tk::Interp::create(error);
-    ASSERT_TRUE(interp_) << error;
+    auto created = tk::Interp::create();
+    ASSERT_TRUE(created) << created.error();
+    interp_ = std::move(*created);
     // As the program starts.
     use_desktop_dpi(*interp_);
     DnD_AVAILABLE = load_dnd(*interp_);

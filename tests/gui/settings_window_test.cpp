@@ -29,18 +29,17 @@ class Settings : public WindowTest {
 
 TEST_F(Settings, AChosenFolderIsThereAtTheNextStart) {
   make_app(prog_);
-  EXPECT_EQ(app->config_path, config_.string());
-  EXPECT_EQ(app->outdir_var.get(), "");
+  EXPECT_EQ(ui->outdir_var.get(), "");
   EXPECT_FALSE(fs::exists(config_));
   const std::string folder = (dir() / "视频 out").string();
   fs::create_directories(folder);
   choose_folder(folder);
-  EXPECT_EQ(app->outdir_var.get(), folder);
+  EXPECT_EQ(ui->outdir_var.get(), folder);
   EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"" + folder + "\"\n}");
 
   restart_window();
   make_app(prog_);
-  EXPECT_EQ(app->outdir_var.get(), folder);
+  EXPECT_EQ(ui->outdir_var.get(), folder);
   // Choosing it again writes the same bytes.
   choose_folder(folder);
   EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"" + folder + "\"\n}");
@@ -50,7 +49,7 @@ TEST_F(Settings, AChosenFolderIsThereAtTheNextStart) {
 TEST_F(Settings, OtherMembersSurviveInTheirPlaces) {
   write_text(config_, "{\"a\": [1, {\"b\": null}], \"outdir\": \"/old\", \"z\": \"\\u00e9\"}");
   make_app(prog_);
-  EXPECT_EQ(app->outdir_var.get(), "/old");  // a folder that no longer exists still shows
+  EXPECT_EQ(ui->outdir_var.get(), "/old");  // a folder that no longer exists still shows
   choose_folder("/new");
   EXPECT_EQ(read_text(config_),
             "{\n  \"a\": [\n    1,\n    {\n      \"b\": null\n    }\n  ],\n  \"outdir\": "
@@ -67,7 +66,7 @@ TEST_F(Settings, AnUnreadableFileStartsEmptyAndIsReplacedByAFreshObject) {
     write_text(config_, bytes);
     restart_window();
     make_app(prog_);
-    EXPECT_EQ(app->outdir_var.get(), "") << bytes.substr(0, 40);
+    EXPECT_EQ(ui->outdir_var.get(), "") << bytes.substr(0, 40);
     choose_folder("/picked");
     EXPECT_EQ(read_text(config_), "{\n  \"outdir\": \"/picked\"\n}") << bytes.substr(0, 40);
   }
@@ -82,10 +81,10 @@ TEST_F(Settings, TypingMergingAndOpeningNeverWriteTheFile) {
   make_app(prog_);
   const fs::path out = dir() / "输出";
   fs::create_directories(out);
-  tcl({app->outdir_entry, "insert", "0", out.string()});
-  app->audio_var.set(media().audio.string());
-  app->video_var.set(media().video.string());
-  tcl({app->merge_btn, "invoke"});
+  tcl({ui->outdir_entry, "insert", "0", out.string()});
+  ui->audio_var.set(media().audio.string());
+  ui->video_var.set(media().video.string());
+  tcl({ui->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   ASSERT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
   ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
@@ -108,8 +107,7 @@ TEST_F(Settings, AFolderThatCannotBeWrittenKeepsTheChoiceForThisRunOnly) {
   const fs::path folder = writable ? fs::path("/proc") : prog_;
   make_app(folder);
   choose_folder("/kept");
-  EXPECT_EQ(app->outdir_var.get(), "/kept");
-  EXPECT_EQ(initial_outdir(app->settings), "/kept");
+  EXPECT_EQ(ui->outdir_var.get(), "/kept");
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(folder / "vantrel_gui_config.json"));
 }

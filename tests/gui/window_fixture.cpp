@@ -39,14 +39,15 @@ int counter = 0;
 }  // namespace
 
 void WindowTest::restart_window(Dnd dnd) {
+  ui.reset();
   app.reset();
   interp.reset();
-  std::string error;
-  interp = tk::Interp::create(error);
-  ASSERT_TRUE(interp) << error;
-  ASSERT_TRUE(interp->eval(recorders).ok);
+  auto created = tk::Interp::create();
+  ASSERT_TRUE(created) << created.error();
+  interp = std::move(*created);
+  ASSERT_TRUE(interp->eval(recorders));
   if (dnd == Dnd::unloadable) {
-    ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}").ok);
+    ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}"));
   }
   DnD_AVAILABLE = load_dnd(*interp);
 }
@@ -61,6 +62,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+  ui.reset();
   app.reset();
   interp.reset();
   if (path_changed_) ::setenv("PATH", old_path_.c_str(), 1);
@@ -82,14 +84,17 @@ App& WindowTest::make_app() {
 }
 
 App& WindowTest::make_app(const fs::path& program_folder) {
+  ui.reset();
   app = std::make_unique<App>(*interp, program_folder.string());
+  ui = std::make_unique<Ui>(*interp, app->widgets());
+  program_folder_ = program_folder;
   return *app;
 }
 
 std::string WindowTest::eval(const std::string& script) {
   const tk::CallResult r = interp->eval(script);
-  EXPECT_TRUE(r.ok) << script << ": " << r.text;
-  return r.text;
+  EXPECT_TRUE(r) << script << ": " << r.error();
+  return r.value_or("");
 }
 
 std::vector<Box> WindowTest::boxes() {

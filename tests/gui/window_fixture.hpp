@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "support/ui.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel::testing {
@@ -30,6 +31,8 @@ class WindowTest : public ::testing::Test {
   /// Builds the App on the window; the program folder defaults to a fresh folder of this test.
   App& make_app();
   App& make_app(const fs::path& program_folder);
+  /// The settings file of the App's program folder.
+  fs::path config_path() const { return program_folder_ / "vantrel_gui_config.json"; }
 
   enum class Dnd { load, unloadable };
   /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
@@ -50,9 +53,10 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<App> app;
+  std::unique_ptr<Ui> ui;
 
  private:
-  fs::path dir_;
+  fs::path dir_, program_folder_;
   std::string old_path_;
   bool path_changed_ = false;
 };

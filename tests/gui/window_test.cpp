@@ -32,15 +32,15 @@ TEST_F(Window, ShowsEveryTextAsWritten) {
        {".content.audio.label", ".content.video.label", ".content.outdir.label"})
     EXPECT_EQ(tcl({label, "cget", "-width"}), "12");
   EXPECT_EQ(tcl({".content.status", "cget", "-foreground"}), "#555");
-  EXPECT_EQ(app->status_var.get(), "就绪。（已启用拖放）");
-  EXPECT_EQ(app->audio_var.get(), "");
-  EXPECT_EQ(app->video_var.get(), "");
-  EXPECT_EQ(tcl({app->merge_btn, "cget", "-state"}), "normal");
-  EXPECT_EQ(tcl({app->audio_entry, "cget", "-textvariable"}), app->audio_var.name());
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
+  EXPECT_EQ(ui->audio_var.get(), "");
+  EXPECT_EQ(ui->video_var.get(), "");
+  EXPECT_EQ(tcl({ui->merge_btn, "cget", "-state"}), "normal");
+  EXPECT_EQ(tcl({ui->audio_entry, "cget", "-textvariable"}), ui->audio_var.name());
   // No key is bound (Enter in a field does nothing), and of the drag only the drop itself is
   // handled: nothing reacts to a drag entering, moving over or leaving.
   for (const std::string& w :
-       {app->audio_entry, app->video_entry, app->outdir_entry, std::string(".")})
+       {ui->audio_entry, ui->video_entry, ui->outdir_entry, std::string(".")})
     EXPECT_EQ(tcl({"bind", w}), "<<Drop:DND_Files>> <<DropTargetTypes>>") << w;
   for (const char* w :
        {".content", ".content.audio", ".content.audio.label", ".content.actions.merge"})
@@ -59,10 +59,10 @@ TEST_F(Window, GapsAndPaddingAreAsLaidOut) {
   EXPECT_EQ(y(".content.status") - (y(".content.actions") + h(".content.actions")), 12);
   auto x = [&](const std::string& w) { return std::stoi(tcl({"winfo", "x", w})); };
   auto w = [&](const std::string& w) { return std::stoi(tcl({"winfo", "width", w})); };
-  EXPECT_EQ(x(".content.audio.browse") - (x(app->audio_entry) + w(app->audio_entry)), 8);
+  EXPECT_EQ(x(".content.audio.browse") - (x(ui->audio_entry) + w(ui->audio_entry)), 8);
   EXPECT_EQ(x(".content.outdir.open") - (x(".content.outdir.browse") + w(".content.outdir.browse")),
             8);
-  EXPECT_EQ(x(".content.actions.hint") - (x(app->merge_btn) + w(app->merge_btn)), 12);
+  EXPECT_EQ(x(".content.actions.hint") - (x(ui->merge_btn) + w(ui->merge_btn)), 12);
 }
 
 TEST_F(Window, WideningGrowsOnlyTheFieldsAndTheStatusLine) {
@@ -117,21 +117,21 @@ TEST_F(Window, ThemeChoiceKeepsTheDefaultWhenNeitherIsOfferedOrTheQueryFails) {
 TEST_F(Window, TextsInAnyScriptCrossTheToolkitIntact) {
   make_app();
   const std::string path = "/tmp/音频 😀 𝄞/\u00e9\u0301 «x».m4a";
-  app->audio_var.set(path);
-  EXPECT_EQ(app->audio_var.get(), path);
-  tcl({app->video_entry, "insert", "0", path});
-  EXPECT_EQ(app->video_var.get(), path);
+  ui->audio_var.set(path);
+  EXPECT_EQ(ui->audio_var.get(), path);
+  tcl({ui->video_entry, "insert", "0", path});
+  EXPECT_EQ(ui->video_var.get(), path);
 }
 
 TEST(Startup, WithoutADisplayPrintsTheReasonAndExitsWithStatusOne) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   ::unsetenv("DISPLAY");
-  const RunResult r = run_captured({.args = {VANTREL_GUI}});
+  const auto r = run_captured({.args = {VANTREL_GUI}});
   if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
-  ASSERT_EQ(r.outcome, StartOutcome::started);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->exit_code, 1);
+  EXPECT_NE(r->err.find("display"), std::string::npos) << r->err;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.hpp"
+#include "tk/lists.hpp"
 
 namespace vantrel {
 namespace {
@@ -63,22 +63,23 @@ TEST(DropList, ReadsTheToolkitsListForm) {
       {"\u00a0/x.mp3\u2003", {"/x.mp3"}},
       {"\u200b/x.mp3", {"\u200b/x.mp3"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(App::parse_dnd_list(c.data), c.items) << c.data;
+  for (const Case& c : cases) EXPECT_EQ(parse_dnd_list(c.data), c.items) << c.data;
 }
 
+// The list form is Tcl's own (braces where they keep an item literal, else escapes).
 TEST(DropList, ListFormReadsBackAsExactlyTheItems) {
   const std::pair<Items, std::string> cases[] = {
       {{"C:\\Users\\张三\\a b.m4a", "\\\\server\\share\\a.m4a"},
        "{C:\\Users\\张三\\a b.m4a} {\\\\server\\share\\a.m4a}"},
-      {{"C:\\m\\Don't.mp4", "C:\\m\\x{y}.mp4"}, "{C:\\m\\Don't.mp4} C:\\\\m\\\\x\\{y\\}.mp4"},
-      {{"/m/\"q\".m4a", "/m/dir\\", "/m/a\\\\"}, "{/m/\"q\".m4a} /m/dir\\\\ {/m/a\\\\}"},
-      {{"", "#1", "$x", "a\nb", "视频😀.mp4"}, "{} {#1} {$x} {a\nb} 视频😀.mp4"},
+      {{"C:\\m\\Don't.mp4", "C:\\m\\x{y}.mp4"}, "{C:\\m\\Don't.mp4} {C:\\m\\x{y}.mp4}"},
+      {{"/m/\"q\".m4a", "/m/dir\\", "/m/a\\\\"}, "/m/\\\"q\\\".m4a /m/dir\\\\ {/m/a\\\\}"},
+      {{"", "#1", "$x", "a\nb", "视频😀.mp4"}, "{} #1 {$x} {a\nb} 视频😀.mp4"},
       {{"}{", "a\\", "\t"}, "\\}\\{ a\\\\ {\t}"},
       {{}, ""},
   };
   for (const auto& [items, form] : cases) {
-    EXPECT_EQ(tcl_list_form(items), form);
-    EXPECT_EQ(split_tcl_list(form), items) << form;
+    EXPECT_EQ(tk::list_form(items), form);
+    EXPECT_EQ(tk::split_list(form).value_or(Items{"<no list>"}), items) << form;
   }
 }
 
@@ -100,7 +101,7 @@ TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {
 TEST(DropList, ManyNamesAreSplitInOnePass) {
   std::string data;
   for (int i = 0; i < 100000; ++i) data += "{/media/name " + std::to_string(i) + ".mp4} ";
-  const Items items = App::parse_dnd_list(data);
+  const Items items = parse_dnd_list(data);
   ASSERT_EQ(items.size(), 100000u);
   EXPECT_EQ(items[99999], "/media/name 99999.mp4");
 }

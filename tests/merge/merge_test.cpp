@@ -89,9 +89,9 @@ TEST(ToolArgument, KeepsPathsFromBeingReadAsOptionsOrProtocols) {
 TEST(Descriptions, NameTheToolTheEncodingAndTheSystemsError) {
   const SystemError enoent{.scheme = "errno", .code = 2, .message = "No such file or directory"};
   const SystemError eacces{.scheme = "errno", .code = 13, .message = "Permission denied"};
-  EXPECT_EQ(describe_start_failure("/b/ffmpeg", StartOutcome::failed, eacces),
+  EXPECT_EQ(describe_start_failure("/b/ffmpeg", {RunFailureKind::start_failed, eacces}),
             "无法启动 /b/ffmpeg：Permission denied (errno 13)");
-  EXPECT_EQ(describe_start_failure("/b/ffmpeg", StartOutcome::loader_missing, enoent),
+  EXPECT_EQ(describe_start_failure("/b/ffmpeg", {RunFailureKind::loader_missing, enoent}),
             "无法启动 /b/ffmpeg：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
             "（No such file or directory (errno 2)）");
   EXPECT_EQ(describe_decode_failure({.encoding = "GBK", .offset = 2, .unsupported = {}}),
@@ -120,18 +120,14 @@ TEST(JudgeRun, ExitStatusThenSomethingThereThenASizeAboveZero) {
        "无法检查输出文件 /o/x.mp4：Input/output error (errno 5)"},
   };
   for (const Case& c : cases) {
-    RunResult run;
-    run.outcome = StartOutcome::started;
-    run.exit_code = c.exit_code;
-    run.err = " bad\n";
+    const Finished run{.exit_code = c.exit_code, .out = "", .err = " bad\n"};
     int looked_at = 0;
     const OutputQueries queries{
         .exists = [&](const std::string& p) { return ++looked_at, p == "/o/x.mp4" && c.exists; },
-        .size =
-            [&](const std::string&, SystemError& e) {
-              if (!c.size) e = eio;
-              return c.size;
-            }};
+        .size = [&](const std::string&) -> Expected<std::uintmax_t> {
+          if (!c.size) return Unexpected(eio);
+          return *c.size;
+        }};
     const MergeResult r = judge_run(run, "/b/ffmpeg", "/o/x.mp4", queries);
     EXPECT_EQ(r.outcome, c.outcome) << c.what;
     EXPECT_EQ(r.text, c.text) << c.what;

@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 TEST(DecodeSystemText, PlainLocalesReadUtf8Strictly) {
   std::setlocale(LC_CTYPE, "C");
   ASSERT_TRUE(locale_encoding_is_unset_or_ascii());
-  DecodeError error;
-  EXPECT_EQ(decode_system_text("音频 😀", error), "音频 😀");
-  EXPECT_FALSE(decode_system_text("ok \xe9\x9f", error));
-  EXPECT_EQ(error.encoding, "UTF-8");
-  EXPECT_EQ(error.offset, 3u);
-  EXPECT_FALSE(error.unsupported);
+  EXPECT_EQ(decode_system_text("音频 😀"), "音频 😀");
+  const auto bad = decode_system_text("ok \xe9\x9f");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().encoding, "UTF-8");
+  EXPECT_EQ(bad.error().offset, 3u);
+  EXPECT_FALSE(bad.error().unsupported);
 }
 
 // A Chinese locale in its legacy encoding, built into a folder of the test's own.
@@ -28,12 +28,12 @@ class GbkLocale : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("vantrel_locale_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    const RunResult r = run_captured(
+    const auto r = run_captured(
         {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (dir_ / "zh_CN.GBK").string()},
          .search = SearchPath::yes});
-    ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
+    ASSERT_TRUE(r) << describe(r.error().error);
     ::setenv("LOCPATH", dir_.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r.err;
+    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r->err;
   }
   void TearDown() override {
     std::setlocale(LC_CTYPE, "C");
@@ -46,13 +46,14 @@ class GbkLocale : public ::testing::Test {
 TEST_F(GbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
   EXPECT_FALSE(locale_encoding_is_unset_or_ascii());
   EXPECT_EQ(system_encoding_name(), "GBK");
-  DecodeError error;
-  EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x", error), "错误: x");  // "错误" in GBK
-  EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));                 // cut short
-  EXPECT_EQ(error.encoding, "GBK");
-  EXPECT_EQ(error.offset, 2u);
-  EXPECT_FALSE(decode_system_text("a\xff", error));
-  EXPECT_EQ(error.offset, 1u);
+  EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x"), "错误: x");  // "错误" in GBK
+  const auto cut_short = decode_system_text("\xb4\xed\xce");
+  ASSERT_FALSE(cut_short);
+  EXPECT_EQ(cut_short.error().encoding, "GBK");
+  EXPECT_EQ(cut_short.error().offset, 2u);
+  const auto invalid = decode_system_text("a\xff");
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().offset, 1u);
 }
 
 }  // namespace

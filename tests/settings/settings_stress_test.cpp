@@ -81,7 +81,8 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
 }
 
 // What killed saves leave behind is cleared by the next save that succeeds, once it is older than
-// a minute; younger ones, which a running copy may still be writing, and other files stay.
+// a minute; younger ones, which a running copy may still be writing, and other files stay, those
+// whose names only begin like a temporary file's among them.
 TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
   const fs::path dir = fs::temp_directory_path() / ("vantrel_litter_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -92,6 +93,14 @@ TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
                                    "vantrel_gui_config.json.tmp-99999-7"};
   const std::string kept_names[] = {"vantrel_gui_config.json.tmp-456-1", "other.json.tmp-1-1",
                                     "vantrel_gui_config.json.bak"};
+  const std::string foreign_names[] = {
+      "vantrel_gui_config.json.tmp-backup",  "vantrel_gui_config.json.tmp-1",
+      "vantrel_gui_config.json.tmp-1-",      "vantrel_gui_config.json.tmp--1",
+      "vantrel_gui_config.json.tmp-1-2.old", "vantrel_gui_config.json.tmp-1-2-3"};
+  for (const std::string& n : foreign_names) {
+    std::ofstream(dir / n) << "mine";
+    fs::last_write_time(dir / n, two_minutes_ago);
+  }
   for (const std::string& n : old_names) {
     std::ofstream(dir / n) << "{";
     fs::last_write_time(dir / n, two_minutes_ago);
@@ -104,6 +113,7 @@ TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
   ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/a"), Os::posix));
   for (const std::string& n : old_names) EXPECT_FALSE(fs::exists(dir / n)) << n;
   for (const std::string& n : kept_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  for (const std::string& n : foreign_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
   EXPECT_TRUE(fs::is_directory(dir / "vantrel_gui_config.json.tmp-dir"));
   EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/a");
   fs::remove_all(dir);

@@ -8,6 +8,11 @@
 namespace vantrel {
 namespace {
 
+// The written form of a value that has one.
+std::string written(const Json& value, Os os) {
+  return settings_text(value, os).value_or("<no written form>");
+}
+
 std::string golden() {
   std::ifstream in(GOLDEN_DIR "/written_form.json", std::ios::binary);
   std::stringstream ss;
@@ -58,7 +63,7 @@ TEST(SettingsReading, AFileNestedDeeperThanTheLimitIsUnreadable) {
   const Json read = parse_settings(at_limit);
   ASSERT_EQ(initial_outdir(read), "/d");
   const Json saved = with_outdir(read, "/new");
-  EXPECT_EQ(parse_settings(settings_text(saved, Os::posix)), saved);
+  EXPECT_EQ(parse_settings(written(saved, Os::posix)), saved);
 }
 
 TEST(SettingsReading, NestingIsCountedOutsideStringsOnly) {
@@ -80,7 +85,7 @@ TEST(SettingsReading, AnyJsonValueIsKeptAsItIs) {
 
 TEST(SettingsReading, ADuplicateKeyKeepsTheFirstPlaceAndTheLastValue) {
   const Json v = parse_settings(R"({"outdir": "/a", "other": 1, "outdir": "/b"})");
-  EXPECT_EQ(settings_text(v, Os::posix), "{\n  \"outdir\": \"/b\",\n  \"other\": 1\n}");
+  EXPECT_EQ(written(v, Os::posix), "{\n  \"outdir\": \"/b\",\n  \"other\": 1\n}");
 }
 
 TEST(InitialOutdir, FollowsTheTruthinessOfTheValue) {
@@ -114,21 +119,21 @@ TEST(WrittenForm, MatchesTheGoldenFileByteForByte) {
       R"({"first":1,"nested":{"list":[1,2.5,"three",null,true],"empty_list":[],)"
       R"("empty_object":{}},"escapes":"quote \" backslash \\ slash \/ \b\f\n\r\t \u0001\u001F del"})");
   const Json saved = with_outdir(read, "/home/\u7528\u6237/视频 📁");
-  EXPECT_EQ(settings_text(saved, Os::posix), golden());
+  EXPECT_EQ(written(saved, Os::posix), golden());
 }
 
 TEST(WrittenForm, UsesCrLfOnWindowsAndReadsBackTheSame) {
   const Json v = with_outdir(Json::object(), "C:/视频/a\nb");
-  const std::string text = settings_text(v, Os::windows);
+  const std::string text = written(v, Os::windows);
   EXPECT_EQ(text, "{\r\n  \"outdir\": \"C:/视频/a\\nb\"\r\n}");
   EXPECT_EQ(parse_settings(text), v);
 }
 
 TEST(WithOutdir, ReplacesInPlaceOrAppendsAndStartsAfreshFromANonObject) {
   const Json v = parse_settings(R"({"a": 1, "outdir": "/old", "z": [2]})");
-  EXPECT_EQ(settings_text(with_outdir(v, "/new"), Os::posix),
+  EXPECT_EQ(written(with_outdir(v, "/new"), Os::posix),
             "{\n  \"a\": 1,\n  \"outdir\": \"/new\",\n  \"z\": [\n    2\n  ]\n}");
-  EXPECT_EQ(settings_text(with_outdir(parse_settings("[1]"), "/x"), Os::posix),
+  EXPECT_EQ(written(with_outdir(parse_settings("[1]"), "/x"), Os::posix),
             "{\n  \"outdir\": \"/x\"\n}");
 }
 

@@ -103,8 +103,8 @@ TEST_F(Installed, TheShortcutsStartTheInstalledProgram) {
   }
   // Started as the shortcut starts it, the program shows its window.
   const fs::path target = shortcut_target(known_folder(FOLDERID_Programs) / shortcut_name);
-  const DetachResult started = start_detached({.args = {utf8(target)}});
-  ASSERT_TRUE(started.started()) << describe(started.error);
+  const auto started = start_detached({.args = {utf8(target)}});
+  ASSERT_TRUE(started) << describe(started.error().error);
   EXPECT_TRUE(testing::program_window_shows_and_closes());
 }
 
@@ -124,22 +124,21 @@ TEST_F(Installed, TheInstalledProgramRemembersAFolderAndMerges) {
   const fs::path out = known_folder(FOLDERID_Documents) / L"合并 输出";
   fs::remove_all(out);
   fs::create_directories(out);
-  std::string error;
-  auto interp = tk::Interp::create(error, {.library_folder = utf8(folder / "lib"), .app_name = ""});
-  ASSERT_TRUE(interp) << error;
-  ASSERT_TRUE(interp
-                  ->eval("proc tk_messageBox {args} { lappend ::boxes [dict get $args -title] "
-                         "[dict get $args -message]; return ok }\n"
-                         "proc tk_chooseDirectory {args} { return $::answer }")
-                  .ok);
+  auto created = tk::Interp::create({.library_folder = utf8(folder / "lib"), .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  ASSERT_TRUE(
+      interp->eval("proc tk_messageBox {args} { lappend ::boxes [dict get $args -title] "
+                   "[dict get $args -message]; return ok }\n"
+                   "proc tk_chooseDirectory {args} { return $::answer }"));
   interp->set_var("::answer", utf8(out));
   {
     App app(*interp, utf8(folder));
     interp->check({".content.outdir.browse", "invoke"});
     EXPECT_TRUE(fs::exists(folder / "vantrel_gui_config.json"));
-    app.audio_var.set(utf8(media / "audio.m4a"));
-    app.video_var.set(utf8(media / "video.mp4"));
-    interp->check({app.merge_btn, "invoke"});
+    interp->set_var(app.widgets().audio_var, utf8(media / "audio.m4a"));
+    interp->set_var(app.widgets().video_var, utf8(media / "video.mp4"));
+    interp->check({app.widgets().merge_btn, "invoke"});
     const std::string boxes = interp->get_var("::boxes");
     EXPECT_EQ(interp->check({"lindex", boxes, "0"}), "完成") << boxes;
   }

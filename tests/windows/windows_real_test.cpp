@@ -20,6 +20,7 @@
 #include "settings/settings.hpp"
 #include "support/download_pairs.hpp"
 #include "support/stream_hashes.hpp"
+#include "support/ui.hpp"
 #include "support/windows_paths.hpp"
 #include "support/windows_window.hpp"
 #include "tk/tk.hpp"
@@ -28,6 +29,7 @@ namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
+using testing::Ui;
 using testing::utf8;
 using testing::wide_path;
 
@@ -66,12 +68,12 @@ std::string ask_linux_side(const std::vector<std::string>& lines, tk::Interp* pu
   const fs::path answer = fs::path(name.wstring() + L".answer");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(answer) && std::chrono::steady_clock::now() < deadline) {
-    if (pump) pump->call({"update"});
+    if (pump) pump->check({"update"});
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Events that arrived with the end of the drag.
   for (int i = 0; pump && i < 20; ++i) {
-    pump->call({"update"});
+    pump->check({"update"});
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::ifstream in(answer, std::ios::binary);
@@ -103,21 +105,23 @@ class WindowsReal : public ::testing::Test {
   /// A fresh window of the program with its script libraries from `libraries` and its program
   /// folder `program`, its message boxes recorded.
   void open_window(const std::string& libraries, const fs::path& program) {
+    ui_.reset();
     app_.reset();
     interp_.reset();
-    std::string error;
-    interp_ = tk::Interp::create(error, {.library_folder = libraries, .app_name = ""});
-    ASSERT_TRUE(interp_) << error;
-    ASSERT_TRUE(interp_
-                    ->eval("proc tk_messageBox {args} {"
-                           "  lappend ::boxes [list [dict get $args -title]"
-                           " [dict get $args -message]]; return ok }")
-                    .ok);
+    auto created = tk::Interp::create({.library_folder = libraries, .app_name = ""});
+    ASSERT_TRUE(created) << created.error();
+    interp_ = std::move(*created);
+    ASSERT_TRUE(
+        interp_->eval("proc tk_messageBox {args} {"
+                      "  lappend ::boxes [list [dict get $args -title]"
+                      " [dict get $args -message]]; return ok }"));
     DnD_AVAILABLE = load_dnd(*interp_);
     choose_theme(*interp_);
     app_ = std::make_unique<App>(*interp_, utf8(program));
+    ui_ = std::make_unique<Ui>(*interp_, app_->widgets());
   }
   void TearDown() override {
+    ui_.reset();
     app_.reset();
     interp_.reset();
     std::error_code ec;
@@ -139,6 +143,7 @@ class WindowsReal : public ::testing::Test {
   fs::path dir_, program_;
   std::unique_ptr<tk::Interp> interp_;
   std::unique_ptr<App> app_;
+  std::unique_ptr<Ui> ui_;
 };
 
 class WindowsDrops : public WindowsReal {
@@ -148,7 +153,7 @@ class WindowsDrops : public WindowsReal {
     if (HasFatalFailure()) return;
     interp_->check({"wm", "geometry", ".", "700x300+300+40"});
     for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
-      interp_->call({"update"});
+      interp_->check({"update"});
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(interp_->check({"winfo", "ismapped", "."}), "1");
@@ -163,14 +168,14 @@ class WindowsDrops : public WindowsReal {
     EXPECT_EQ(ask_linux_side(request, interp_.get()), "dragged\n");
   }
   void clear() {
-    app_->audio_var.set("");
-    app_->video_var.set("");
-    app_->outdir_var.set("");
+    ui_->audio_var.set("");
+    ui_->video_var.set("");
+    ui_->outdir_var.set("");
   }
 };
 
 TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesIntact) {
-  ASSERT_EQ(app_->status_var.get(), "就绪。（已启用拖放）");
+  ASSERT_EQ(ui_->status_var.get(), "就绪。（已启用拖放）");
   const fs::path media = dir_ / L"媒体 文件";
   const fs::path folder = dir_ / L"输出 目录";
   fs::create_directories(media);
@@ -180,15 +185,15 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   std::ofstream(video) << "v";
 
   // Onto the audio field: it takes the first item, whatever it is.
-  drag_to({video, audio}, app_->audio_entry, 40, 8);
-  EXPECT_EQ(app_->audio_var.get(), utf8(video));
-  EXPECT_EQ(app_->video_var.get(), "");
+  drag_to({video, audio}, ui_->audio_entry, 40, 8);
+  EXPECT_EQ(ui_->audio_var.get(), utf8(video));
+  EXPECT_EQ(ui_->video_var.get(), "");
 
   // Onto the empty space below the status line: sorted by kind.
   clear();
   drag_to({video, audio}, ".", 350, 285);
-  EXPECT_EQ(app_->audio_var.get(), utf8(audio));
-  EXPECT_EQ(app_->video_var.get(), utf8(video));
+  EXPECT_EQ(ui_->audio_var.get(), utf8(audio));
+  EXPECT_EQ(ui_->video_var.get(), utf8(video));
 
   // Names with apostrophes and braces, which Windows allows (it forbids double quotes).
   clear();
@@ -196,13 +201,13 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   std::ofstream(odd_audio) << "a";
   std::ofstream(odd_video) << "v";
   drag_to({odd_video, odd_audio}, ".", 350, 285);
-  EXPECT_EQ(app_->audio_var.get(), utf8(odd_audio));
-  EXPECT_EQ(app_->video_var.get(), utf8(odd_video));
+  EXPECT_EQ(ui_->audio_var.get(), utf8(odd_audio));
+  EXPECT_EQ(ui_->video_var.get(), utf8(odd_video));
 
   // A folder onto the output field: it is taken and remembered.
   clear();
-  drag_to({audio, folder}, app_->outdir_entry, 40, 8);
-  EXPECT_EQ(app_->outdir_var.get(), utf8(folder));
+  drag_to({audio, folder}, ui_->outdir_entry, 40, 8);
+  EXPECT_EQ(ui_->outdir_var.get(), utf8(folder));
   std::ifstream in(program_ / "vantrel_gui_config.json", std::ios::binary);
   std::stringstream saved;
   saved << in.rdbuf();
@@ -245,10 +250,10 @@ class WindowsFfmpeg : public WindowsReal {
     return inputs_ / name;
   }
   void merge(const fs::path& audio, const fs::path& video) {
-    app_->audio_var.set(utf8(audio));
-    app_->video_var.set(utf8(video));
-    app_->outdir_var.set(utf8(out_));
-    interp_->check({app_->merge_btn, "invoke"});
+    ui_->audio_var.set(utf8(audio));
+    ui_->video_var.set(utf8(video));
+    ui_->outdir_var.set(utf8(out_));
+    interp_->check({ui_->merge_btn, "invoke"});
   }
   /// The packet checksums of the output of a merge whose box said it succeeded.
   std::map<std::string, std::string> merged_hashes(const Box& shown) {
@@ -279,19 +284,21 @@ class WindowsFfmpeg : public WindowsReal {
 // The unpacked program itself starts from its folder, with the DLLs and the trimmed script
 // libraries it carries, and shows its window.
 TEST_F(WindowsFfmpeg, TheUnpackedProgramStartsWithItsWindow) {
-  const DetachResult started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
-  ASSERT_TRUE(started.started()) << describe(started.error);
+  const auto started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
+  ASSERT_TRUE(started) << describe(started.error().error);
   EXPECT_TRUE(testing::program_window_shows_and_closes());
 }
 
 TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
-  EXPECT_EQ(which_ffmpeg(utf8(release_)), utf8(release_ / "ffmpeg.exe"));
-  const RunResult licence =
+  EXPECT_EQ(which_ffmpeg(utf8(release_)).path, utf8(release_ / "ffmpeg.exe"));
+  const auto licence =
       run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-hide_banner", "-L"}});
-  ASSERT_EQ(licence.outcome, StartOutcome::started);
-  EXPECT_NE(licence.out.find("GNU Lesser General Public"), std::string::npos) << licence.out;
-  EXPECT_EQ(licence.out.find("GNU General Public License as published"), std::string::npos);
-  const RunResult version = run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-version"}});
+  ASSERT_TRUE(licence);
+  EXPECT_NE(licence->out.find("GNU Lesser General Public"), std::string::npos) << licence->out;
+  EXPECT_EQ(licence->out.find("GNU General Public License as published"), std::string::npos);
+  const auto run = run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-version"}});
+  ASSERT_TRUE(run);
+  const Finished& version = *run;
   EXPECT_NE(version.out.find("--disable-autodetect"), std::string::npos) << version.out;
   // Compressed Matroska tracks and MP4 headers need them.
   EXPECT_NE(version.out.find("--enable-zlib"), std::string::npos) << version.out;
@@ -331,10 +338,10 @@ TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
 TEST_F(WindowsFfmpeg, ADroppedPairMergesBitExact) {
   interp_->check({"wm", "geometry", ".", "700x300+300+40"});
   for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
-    interp_->call({"update"});
+    interp_->check({"update"});
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(app_->status_var.get(), "就绪。（已启用拖放）");
+  ASSERT_EQ(ui_->status_var.get(), "就绪。（已启用拖放）");
   const fs::path audio = input(L"音频 轨道 (1).m4a", "audio.m4a");
   const fs::path video = input(L"视频 片段's.mp4", "video.mp4");
   const int x = std::stoi(interp_->check({"winfo", "rootx", "."})) + 350;
@@ -343,10 +350,10 @@ TEST_F(WindowsFfmpeg, ADroppedPairMergesBitExact) {
                             unix_path(audio)},
                            interp_.get()),
             "dragged\n");
-  ASSERT_EQ(app_->audio_var.get(), utf8(audio));
-  ASSERT_EQ(app_->video_var.get(), utf8(video));
-  app_->outdir_var.set(utf8(out_));
-  interp_->check({app_->merge_btn, "invoke"});
+  ASSERT_EQ(ui_->audio_var.get(), utf8(audio));
+  ASSERT_EQ(ui_->video_var.get(), utf8(video));
+  ui_->outdir_var.set(utf8(out_));
+  interp_->check({ui_->merge_btn, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   expect_packet_exact(boxes()[0], audio, video);
 }
@@ -357,9 +364,9 @@ TEST_F(WindowsFfmpeg, ATypedPairMergesBitExact) {
   merge(audio, video);
   ASSERT_EQ(boxes().size(), 1u);
   expect_packet_exact(boxes()[0], audio, video);
-  EXPECT_EQ(app_->status_var.get(),
+  EXPECT_EQ(ui_->status_var.get(),
             "成功：" + boxes()[0].message.substr(std::string("合并成功：\n").size()));
-  EXPECT_EQ(app_->audio_var.get(), "");
+  EXPECT_EQ(ui_->audio_var.get(), "");
 }
 
 // FFmpeg writes its messages, file names included, in UTF-8 whatever the code page; the report
@@ -373,7 +380,7 @@ TEST_F(WindowsFfmpeg, AFailingRunReportsChineseNamesIntact) {
   EXPECT_NE(boxes()[0].message.find(utf8(broken) + ": Invalid data found when processing input"),
             std::string::npos)
       << boxes()[0].message;
-  EXPECT_EQ(app_->status_var.get(), "失败。");
+  EXPECT_EQ(ui_->status_var.get(), "失败。");
 }
 
 }  // namespace

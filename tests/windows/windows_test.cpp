@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/window_scale.hpp"
 #include "input/drop_list.hpp"
+#include "input/drop_targets.hpp"
 #include "merge/merge.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
@@ -17,9 +18,9 @@
 #include "platform/text.hpp"
 #include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
-#include "support/nul_split.hpp"
 #include "support/window_layout.hpp"
 #include "support/windows_paths.hpp"
+#include "tk/lists.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 using testing::utf8;
 
 fs::path child() {
-  return fs::path(TEST_CHILD_DIR) / "test_child.exe";
+  return fs::path(TEST_CHILD);
 }
 
 class Windows : public ::testing::Test {
@@ -68,51 +69,13 @@ TEST_F(Windows, TheSystemsPathsSurviveTheDropListForm) {
   ASSERT_EQ(paths.size(), std::size(names));
   paths.insert(paths.end(), {"\\\\server\\share\\a.m4a", "\\\\server\\share\\dir\\",
                              "\\\\?\\C:\\long\\x.mp4", "C:\\", "D:"});
-  EXPECT_EQ(App::parse_dnd_list(tcl_list_form(paths)), paths);
-  for (const std::string& p : paths)
-    EXPECT_EQ(App::parse_dnd_list(tcl_list_form({p})), std::vector{p});
+  EXPECT_EQ(parse_dnd_list(tk::list_form(paths)), paths);
+  for (const std::string& p : paths) EXPECT_EQ(parse_dnd_list(tk::list_form({p})), std::vector{p});
 }
 
-TEST_F(Windows, TheQuotedWideCommandLineReachesTheChildsArgvIntact) {
-  const std::vector<std::string> args = {utf8(child()),
-                                         "echo",
-                                         "",
-                                         " ",
-                                         "a b",
-                                         "tab\there",
-                                         "\"q\"",
-                                         "a\\\"b",
-                                         "end\\",
-                                         "sp ace\\",
-                                         "\\\\srv\\share x\\",
-                                         "音频 文件.m4a",
-                                         "😀 🎬",
-                                         "C:\\Program Files\\x\\",
-                                         "%PATH%"};
-  const RunResult r = run_captured({.args = args});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(split_nul(r.out), args);
-}
-
-TEST_F(Windows, NotFoundIsToldApartFromCannotBeStarted) {
-  EXPECT_EQ(run_captured({.args = {utf8(dir_ / "missing.exe")}}).outcome, StartOutcome::not_found);
-  EXPECT_EQ(run_captured({.args = {utf8(dir_ / "no dir" / "ffmpeg.exe")}}).outcome,
-            StartOutcome::not_found);
-  EXPECT_EQ(run_captured({.args = {"vantrel-no-such-tool.exe"}, .search = SearchPath::yes}).outcome,
-            StartOutcome::not_found);
-  const fs::path bogus = dir_ / "ffmpeg.exe";
-  std::ofstream(bogus) << "not a program";
-  const RunResult r = run_captured({.args = {utf8(bogus)}});
-  EXPECT_EQ(r.outcome, StartOutcome::failed);
-  EXPECT_EQ(r.error.scheme, "WinError");
-  EXPECT_NE(r.error.code, 0);
-  EXPECT_FALSE(r.error.message.empty()) << describe(r.error);
-}
-
-// A program whose file is there but that needs a library the system does not have: the system
-// starts it, and it ends before running, which is neither "not found" nor a failed run.
-TEST_F(Windows, AProgramMissingALibraryIsTheLoaderMissingNotNotFound) {
+// A program whose file is there but that needs a library the system does not have: the window
+// says the file exists but could not be started.
+TEST_F(Windows, AProgramMissingALibraryIsReportedAsNotStartedNotAsNotFound) {
   std::ifstream in(child(), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t at = bytes.find("SHELL32.dll") != std::string::npos ? bytes.find("SHELL32.dll")
@@ -121,12 +84,6 @@ TEST_F(Windows, AProgramMissingALibraryIsTheLoaderMissingNotNotFound) {
   bytes.replace(at, 11, "shellzz.dll");
   const fs::path broken = dir_ / "ffmpeg.exe";
   std::ofstream(broken, std::ios::binary) << bytes;
-  const RunResult r = run_captured({.args = {utf8(broken), "echo", "x"}});
-  EXPECT_EQ(r.outcome, StartOutcome::loader_missing);
-  EXPECT_EQ(r.error.scheme, "WinError");
-  EXPECT_EQ(r.error.code, ERROR_MOD_NOT_FOUND);
-  EXPECT_FALSE(r.error.message.empty());
-  // The window says the file exists but could not be started.
   const MergeResult merged = run_and_judge({.args = {utf8(broken)}}, utf8(broken), "x.mp4");
   EXPECT_EQ(merged.outcome, MergeOutcome::error);
   EXPECT_EQ(merged.text.rfind("无法启动 " + utf8(broken) + "：文件存在，但无法运行", 0), 0u)
@@ -134,53 +91,44 @@ TEST_F(Windows, AProgramMissingALibraryIsTheLoaderMissingNotNotFound) {
 }
 
 TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
-  const OpenResult r = open_in_file_manager(utf8(dir_ / L"不存在"));
-  EXPECT_FALSE(r.opened);
-  EXPECT_EQ(r.program, "");
-  EXPECT_EQ(r.error.scheme, "WinError");
-  EXPECT_EQ(r.error.code, ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(r.error.message, windows_error(ERROR_FILE_NOT_FOUND).message);
-  EXPECT_FALSE(r.error.message.empty());
+  const auto r = open_in_file_manager(utf8(dir_ / L"不存在"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().program, "");
+  EXPECT_EQ(r.error().error.scheme, "WinError");
+  EXPECT_EQ(r.error().error.code, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(r.error().error.message, windows_error(ERROR_FILE_NOT_FOUND).message);
+  EXPECT_FALSE(r.error().error.message.empty());
 }
 
 TEST_F(Windows, AWindowThatCannotTakeDropsIsRefusedWithTheSystemsError) {
-  SystemError error;
-  EXPECT_FALSE(FileDropWatch::start(
-      0, [](const FileDrop&) {}, error));
-  EXPECT_EQ(error.scheme, "WinError");
-  EXPECT_EQ(error.code, ERROR_INVALID_WINDOW_HANDLE);
-}
-
-TEST_F(Windows, BothPipesAreDrainedTogether) {
-  const RunResult r = run_captured({.args = {utf8(child()), "flood", "4194304"}});
-  ASSERT_EQ(r.outcome, StartOutcome::started) << describe(r.error);
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.out.size(), 4194304u);
-  EXPECT_EQ(r.err.size(), 4194304u);
+  const auto watch = FileDropWatch::start(0, [](const FileDrop&) {});
+  ASSERT_FALSE(watch);
+  EXPECT_EQ(watch.error().scheme, "WinError");
+  EXPECT_EQ(watch.error().code, ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(Windows, OutputIsReadAsUtf8WhereValidElseStrictlyByTheAnsiCodePage) {
-  DecodeError error;
   const UINT acp = ::GetACP();
   std::cout << "[ acp      ] " << acp << "\n";
   // What FFmpeg prints whatever the code page: UTF-8.
-  EXPECT_EQ(decode_system_text("Z:\\媒体\\坏的.m4a: Invalid data", error),
+  EXPECT_EQ(decode_system_text("Z:\\媒体\\坏的.m4a: Invalid data"),
             "Z:\\媒体\\坏的.m4a: Invalid data");
   if (acp == 936) {
-    EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3", error), "错误");
-    EXPECT_FALSE(decode_system_text("\xb4\xed\xce", error));
-    EXPECT_EQ(error.encoding, "cp936");
-    EXPECT_EQ(error.offset, 2u);
+    EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3"), "错误");
+    const auto cut_short = decode_system_text("\xb4\xed\xce");
+    ASSERT_FALSE(cut_short);
+    EXPECT_EQ(cut_short.error().encoding, "cp936");
+    EXPECT_EQ(cut_short.error().offset, 2u);
   } else if (acp == 1252) {
     // Every byte has a meaning in code page 1252, so nothing can be rejected there.
-    EXPECT_EQ(decode_system_text("caf\xe9 \x80", error), "café €");
+    EXPECT_EQ(decode_system_text("caf\xe9 \x80"), "café €");
   } else {
     GTEST_SKIP() << "no cases for code page " << acp;
   }
-  const RunResult r = run_captured({.args = {utf8(child()), "print", "41420d0a43"}});
-  DecodeError text_error;
-  const std::optional<std::string> text = decode_system_text(r.err, text_error);
-  ASSERT_TRUE(text) << text_error.encoding;
+  const auto r = run_captured({.args = {utf8(child()), "print", "41420d0a43"}});
+  ASSERT_TRUE(r);
+  const auto text = decode_system_text(r->err);
+  ASSERT_TRUE(text) << text.error().encoding;
   EXPECT_EQ(normalise_line_endings(*text), "AB\nC");
 }
 
@@ -194,9 +142,9 @@ TEST_F(Windows, ToolLookupReadsPathWhateverTheCaseOfItsName) {
   wchar_t old[32767];
   const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
   ::SetEnvironmentVariableW(L"Path", value.c_str());
-  const ToolChoice found = locate_ffmpeg("C:\\nowhere");
+  const ToolChoice found = which_ffmpeg("C:\\nowhere");
   ::SetEnvironmentVariableW(L"Path", (dir_ / "decoy").wstring().c_str());
-  const ToolChoice bare = locate_ffmpeg("C:\\nowhere");
+  const ToolChoice bare = which_ffmpeg("C:\\nowhere");
   ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
   EXPECT_EQ(found.path, utf8(bin) + "\\ffmpeg.exe");
   EXPECT_EQ(found.search, SearchPath::no);
@@ -215,7 +163,7 @@ TEST_F(Windows, SettingsAreWrittenWithCrLfAndReadBack) {
   const std::string path = utf8(dir_ / "vantrel_gui_config.json");
   const Json saved = with_outdir(parse_settings("{\"keep\": [1]}"), "D:\\视频\\输出");
   ASSERT_TRUE(write_settings_file(path, saved, host_os));
-  const std::string bytes = *read_file(path);
+  const std::string bytes = read_file(path).value_or("<unreadable>");
   EXPECT_EQ(bytes,
             "{\r\n  \"keep\": [\r\n    1\r\n  ],\r\n  \"outdir\": \"D:\\\\视频\\\\输出\"\r\n}");
   EXPECT_EQ(parse_settings(bytes), saved);
@@ -223,7 +171,7 @@ TEST_F(Windows, SettingsAreWrittenWithCrLfAndReadBack) {
 
 TEST_F(Windows, OutputPathsFollowTheRulesOnRealPaths) {
   // A drive letter and its colon alone name the current directory of that drive.
-  const std::string drive = current_directory().substr(0, 2);
+  const std::string drive = current_directory().value_or("").substr(0, 2);
   EXPECT_TRUE(is_directory(drive)) << drive;
   EXPECT_EQ(output_path(drive, "t", host_os), drive + "t.mp4");
   const std::string slashes = utf8(dir_);
@@ -237,13 +185,13 @@ TEST_F(Windows, OutputPathsFollowTheRulesOnRealPaths) {
 }
 
 TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
-  std::string error;
-  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
-  ASSERT_TRUE(interp) << error;
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
   // No extension to install: the system's own drops.
   DnD_AVAILABLE = load_dnd(*interp);
   EXPECT_TRUE(DnD_AVAILABLE);
-  EXPECT_NE(interp->call({"package", "present", "tkdnd"}).ok, true);
+  EXPECT_FALSE(interp->call({"package", "present", "tkdnd"}));
   choose_theme(*interp);
   const std::string names = interp->check({"ttk::style", "theme", "names"});
   std::cout << "[ themes   ] " << names << "\n";
@@ -252,11 +200,11 @@ TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   EXPECT_EQ(interp->check({"ttk::style", "theme", "use"}), "vista");
   App app(*interp, utf8(dir_));
   EXPECT_EQ(interp->check({"wm", "title", "."}), "Vantrel - 音视频合并");
-  EXPECT_EQ(app.status_var.get(), "就绪。（已启用拖放）");
-  const std::uintptr_t frame = tk::native_frame(*interp, ".");
+  EXPECT_EQ(interp->get_var(app.widgets().status_var), "就绪。（已启用拖放）");
+  const std::uintptr_t frame = tk::native_frame(*interp, ".").value_or(0);
   std::cout << "[ frame    ] " << interp->check({"wm", "frame", "."}) << "\n";
   EXPECT_TRUE(::GetWindowLongPtrW(reinterpret_cast<HWND>(frame), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-  EXPECT_EQ(app.config_path, utf8(dir_) + "\\vantrel_gui_config.json");
+  EXPECT_EQ(Settings(utf8(dir_)).config_path(), utf8(dir_) + "\\vantrel_gui_config.json");
 }
 
 // The window at the system's DPI, which the test script sets through Wine's registry (LogPixels)
@@ -265,9 +213,9 @@ TEST_F(Windows, ScaleTheWindowFollowsTheSystemsDpiAndShowsEveryWidgetWhole) {
   wchar_t value[16];
   const DWORD n = ::GetEnvironmentVariableW(L"VANTREL_EXPECTED_DPI", value, 16);
   const int expected_dpi = n ? std::stoi(std::wstring(value, n)) : 96;
-  std::string error;
-  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
-  ASSERT_TRUE(interp) << error;
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
   use_desktop_dpi(*interp);
   App app(*interp, utf8(dir_));
   interp->check({"update"});
@@ -288,16 +236,17 @@ TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
   const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
   ::SetEnvironmentVariableW(L"PATH", bin.wstring().c_str());
 
-  std::string error;
-  auto interp = tk::Interp::create(error, {.library_folder = TCLTK_LIBRARIES, .app_name = ""});
-  ASSERT_TRUE(interp) << error;
-  interp->eval(
-      "proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok }");
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  ASSERT_TRUE(interp->eval(
+      "proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok }"));
   App app(*interp, utf8(dir_));
-  app.audio_var.set(utf8(dir_ / L"音频.m4a"));
-  app.video_var.set(utf8(dir_ / L"视频 1.mp4"));
-  app.outdir_var.set(utf8(out));
-  interp->check({app.merge_btn, "invoke"});
+  const Widgets& w = app.widgets();
+  interp->set_var(w.audio_var, utf8(dir_ / L"音频.m4a"));
+  interp->set_var(w.video_var, utf8(dir_ / L"视频 1.mp4"));
+  interp->set_var(w.outdir_var, utf8(out));
+  interp->check({w.merge_btn, "invoke"});
   ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
 
   const std::string box = interp->check({"lindex", interp->get_var("::boxes"), "0"});
@@ -305,7 +254,7 @@ TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
   const std::string output = box.substr(std::string("合并成功：\n").size());
   EXPECT_EQ(output.rfind(utf8(out) + "\\", 0), 0u) << output;
   EXPECT_TRUE(is_regular_file(output));
-  EXPECT_EQ(app.audio_var.get(), "");
+  EXPECT_EQ(interp->get_var(w.audio_var), "");
 }
 
 }  // namespace

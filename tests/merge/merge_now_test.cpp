@@ -1,0 +1,161 @@
+// The merge action without a window: what it shows, in which order, for each way a merge ends.
+// The tool is the test child standing in for FFmpeg, found along PATH.
+#include "merge/merge_now.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "merge/merge.hpp"
+#include "platform/path_rules.hpp"
+#include "support/recording_view.hpp"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+using testing::RecordingView;
+
+void set_path(const std::string& value) {
+#ifdef _WIN32
+  ::SetEnvironmentVariableA("PATH", value.c_str());
+#else
+  ::setenv("PATH", value.c_str(), 1);
+#endif
+}
+
+class MergeNow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    const std::string id = std::to_string(::GetCurrentProcessId());
+#else
+    const std::string id = std::to_string(::getpid());
+#endif
+    dir_ = fs::absolute("vantrel merge now " + id);
+    fs::remove_all(dir_);
+    for (const char* d : {"bin", "program", "out", "empty"}) fs::create_directories(dir_ / d);
+    fs::copy_file(TEST_CHILD, dir_ / "bin" / ffmpeg_name(host_os));
+    std::ofstream(dir_ / "a.m4a") << "a";
+    std::ofstream(dir_ / "fails.m4a") << "a";
+    std::ofstream(dir_ / "v.mp4") << "v";
+    const char* path = std::getenv("PATH");
+    old_path_ = path ? path : "";
+    set_path((dir_ / "bin").string());
+    view_.audio = (dir_ / "a.m4a").string();
+    view_.video = " \"" + (dir_ / "v.mp4").string() + "\" ";  // trimmed before use
+    view_.outdir = (dir_ / "out").string();
+  }
+  void TearDown() override {
+    set_path(old_path_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void merge() {
+    merge_now(view_, (dir_ / "program").string());
+  }
+  fs::path dir_;
+  std::string old_path_;
+  RecordingView view_;
+};
+
+TEST_F(MergeNow, AFailedCheckShowsItsBoxAndChangesNothingElse) {
+  fs::create_directories(dir_ / "folder.m4a");
+  const std::string file = (dir_ / "a.m4a").string(), missing = (dir_ / "gone").string();
+  struct Case {
+    std::string audio, video, outdir, box;
+  };
+  const Case cases[] = {
+      {"", file, file, "请选择有效的音频文件。"},
+      {(dir_ / "folder.m4a").string(), file, file, "请选择有效的音频文件。"},
+      {"\t" + file, file, file, "请选择有效的音频文件。"},  // a tab is not trimmed
+      {file, missing, "", "请选择有效的视频文件。"},
+      {file, file, " \" \" ", "请选择输出目录。"},
+      {file, file, file, "输出目录不存在。"},
+  };
+  for (const Case& c : cases) {
+    RecordingView view;
+    view.audio = c.audio, view.video = c.video, view.outdir = c.outdir;
+    merge_now(view, (dir_ / "program").string());
+    EXPECT_EQ(view.events, (std::vector<std::string>{"error box 错误: " + c.box + " (就绪。, on)"}))
+        << c.box;
+    EXPECT_EQ(view.audio, c.audio);
+  }
+}
+
+TEST_F(MergeNow, ASuccessEnablesTheButtonSaysSoThenClearsTheInputs) {
+  merge();
+  ASSERT_EQ(view_.events.size(), 7u) << ::testing::PrintToString(view_.events);
+  const std::string output = view_.events[4].substr(std::string("status: 成功：").size());
+  EXPECT_EQ(output.rfind(join_path((dir_ / "out").string(), "", host_os), 0), 0u) << output;
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_EQ(
+      view_.events,
+      (std::vector<std::string>{
+          "button: off", "status: 正在合并...", "redraw", "button: on", "status: 成功：" + output,
+          "info box 完成: 合并成功：\n" + output + " (成功：" + output + ", on)", "cleared"}));
+  EXPECT_EQ(view_.outdir, (dir_ / "out").string());
+}
+
+TEST_F(MergeNow, EachFailureShowsItsBoxWhileTheMergeStillShowsThenItsStatus) {
+  struct Case {
+    const char* what;
+    std::string audio, path;
+    std::vector<std::string> failing_boxes;
+    std::string box, status;
+  };
+  const std::string fails = (dir_ / "fails.m4a").string();
+  const Case cases[] = {
+      {"the tool failed",
+       fails,
+       (dir_ / "bin").string(),
+       {},
+       "error box 合并失败: " + fails + ": Invalid data found when processing input",
+       "失败。"},
+      {"no tool anywhere",
+       (dir_ / "a.m4a").string(),
+       (dir_ / "empty").string(),
+       {},
+       "error box 未找到 ffmpeg: 未找到 ffmpeg 可执行文件。\n"
+       "请将 ffmpeg.exe 放在本脚本同目录，或添加到 PATH。",
+       "未找到 ffmpeg。"},
+      {"the report cannot be shown",
+       fails,
+       (dir_ / "bin").string(),
+       {"合并失败"},
+       "error box 错误: the box cannot be shown",
+       "错误。"},
+  };
+  for (const Case& c : cases) {
+    RecordingView view;
+    view.audio = c.audio, view.video = (dir_ / "v.mp4").string(),
+    view.outdir = (dir_ / "out").string();
+    view.failing_boxes = c.failing_boxes;
+    set_path(c.path);
+    merge_now(view, (dir_ / "program").string());
+    EXPECT_EQ(view.events, (std::vector<std::string>{"button: off", "status: 正在合并...", "redraw",
+                                                     c.box + " (正在合并..., off)",
+                                                     "status: " + c.status, "button: on"}))
+        << c.what;
+    EXPECT_EQ(view.audio, c.audio) << c.what;  // the fields stay for a retry
+  }
+}
+
+// A failure outside the guarded step ends the action where it happens; the button is back first.
+TEST_F(MergeNow, AFailureAfterTheRunEndsTheActionWithTheButtonBack) {
+  view_.failing_boxes = {"完成"};
+  EXPECT_THROW(merge(), std::runtime_error);
+  EXPECT_TRUE(view_.merge_enabled);
+  EXPECT_EQ(view_.events.back().rfind("status: 成功：", 0), 0u);
+  EXPECT_FALSE(view_.audio.empty());  // not cleared
+}
+
+}  // namespace
+}  // namespace vantrel
