@@ -10,7 +10,7 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  bench-windows fuzz screenshot format clean
+  bench-windows fuzz screenshot format format-check clean
 
 setup:
 	@bash scripts/setup.sh
@@ -78,6 +78,10 @@ screenshot: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+# Fails when a source file is not formatted as .clang-format says (CI runs it).
+format-check: setup
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 # Never deletes through the fresh root's mounts: they are taken down first.
 clean:

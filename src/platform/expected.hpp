@@ -3,7 +3,6 @@
 // that the program can move to the standard one with its compiler.
 #pragma once
 
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -40,11 +39,7 @@ class [[nodiscard]] Expected {
   }
 
   /// A value equal to `v`, as with std::expected.
-  template <class U>
-    requires(!std::is_same_v<U, Expected>)
-  friend bool operator==(const Expected& x, const U& v) {
-    return x.has_value() && *x == v;
-  }
+  friend bool operator==(const Expected& x, const T& v) { return x.has_value() && *x == v; }
 
  private:
   std::variant<T, E> v_;
