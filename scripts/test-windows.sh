@@ -48,7 +48,7 @@ echo "== Windows tests under Wine, default code page"
 ctest --test-dir "$out" -L wine --output-on-failure --no-tests=error
 echo "== Windows tests under Wine, code page 936"
 LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
-  ctest --test-dir "$out" -L wine -R '^win[.]Windows' --output-on-failure --no-tests=error
+  ctest --test-dir "$out" -L wine -R '^win[.](Windows|Process)' --output-on-failure --no-tests=error
 echo "== Windows window at 144 DPI (150 %) under Wine"
 set_wine_dpi 144
 VANTREL_EXPECTED_DPI=144 ctest --test-dir "$out" -L wine -R '^win[.]Windows[.]Scale' --no-tests=error \

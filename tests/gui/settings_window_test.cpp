@@ -112,6 +112,32 @@ TEST_F(Settings, AFolderThatCannotBeWrittenKeepsTheChoiceForThisRunOnly) {
   EXPECT_FALSE(fs::exists(folder / "vantrel_gui_config.json"));
 }
 
+// A settings file its user made read-only, or one reached through a link, is treated as the user
+// meant: the first stays as it is (silently, the choice kept for this run), the second is written
+// where the link leads.
+TEST_F(Settings, AReadOnlyFileStaysAndALinkedOneIsWrittenThroughTheLink) {
+  const std::string mine = "{\n  \"outdir\": \"/mine\"\n}";
+  write_text(config_, mine);
+  fs::permissions(config_, fs::perms::owner_read);
+  make_app(prog_);
+  choose_folder("/chosen");
+  EXPECT_EQ(ui->outdir_var.get(), "/chosen");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(read_text(config_), mine);
+  EXPECT_EQ(fs::status(config_).permissions(), fs::perms::owner_read);
+
+  fs::permissions(config_, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path shared = dir() / "shared settings.json";
+  fs::rename(config_, shared);
+  fs::create_symlink(shared, config_);
+  restart_window();
+  make_app(prog_);
+  EXPECT_EQ(ui->outdir_var.get(), "/mine");
+  choose_folder("/again");
+  EXPECT_TRUE(fs::is_symlink(config_));
+  EXPECT_EQ(read_text(shared), "{\n  \"outdir\": \"/again\"\n}");
+}
+
 TEST_F(Settings, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
   const std::string old = "{\n  \"outdir\": \"/old\",\n  \"keep\": true\n}";
   write_text(config_, old);
