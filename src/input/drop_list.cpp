@@ -1,5 +1,6 @@
 #include "input/drop_list.hpp"
 
+#include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "tk/lists.hpp"
 
@@ -20,11 +21,22 @@ std::string clean_quoted_win_path(std::string_view s) {
   return std::string(cleaned_view(s));
 }
 
-std::vector<std::string> parse_dnd_list(std::string_view data) {
+std::vector<std::string> parse_dnd_list(
+    std::string_view data, const std::function<bool(const std::string&)>& names_something) {
   std::vector<std::string> items =
       tk::split_list(data).value_or(std::vector<std::string>{std::string(data)});
-  for (std::string& item : items) keep_only(item, cleaned_view(item));
+  // White space at a name's end, and braces or quotes around it, can be part of a real name:
+  // cleaning such an item could make it name another file.
+  for (std::string& item : items) {
+    const std::string_view cleaned = cleaned_view(item);
+    if (cleaned.size() != item.size() && !names_something(item)) keep_only(item, cleaned);
+  }
   return items;
+}
+
+std::vector<std::string> parse_dnd_list(std::string_view data) {
+  return parse_dnd_list(
+      data, [](const std::string& item) { return is_regular_file(item) || is_directory(item); });
 }
 
 }  // namespace vantrel

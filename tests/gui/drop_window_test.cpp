@@ -275,6 +275,19 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   EXPECT_EQ(ui->video_var.get(), "");
 }
 
+// A name that ends in white space is a name of its own: dropped, it stays that file, not the one
+// whose name lacks the space.
+TEST_F(Drops, ADroppedNameThatEndsInWhiteSpaceStaysThatFile) {
+  const std::string spaced = (dir() / "song.mp3 ").string(), plain = (dir() / "song.mp3").string();
+  write_text(spaced, "the dropped one");
+  write_text(plain, "another file");
+  eval("update");
+  const int x = std::stoi(tcl({"winfo", "rootx", ui->audio_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", ui->audio_entry})) + 5;
+  drag_from_another_program(*interp, *ui, dir(), {spaced}, x, y);
+  EXPECT_EQ(ui->audio_var.get(), spaced);
+}
+
 // Names that are ordinary on disk arrive exactly, from a folder whose path has no space (where
 // the toolkit leaves them unbraced) and from one whose path has one.
 TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tk/lists.hpp"
 
 namespace vantrel {
@@ -81,6 +83,21 @@ TEST(DropList, ListFormReadsBackAsExactlyTheItems) {
     EXPECT_EQ(tk::list_form(items), form);
     EXPECT_EQ(tk::split_list(form).value_or(Items{"<no list>"}), items) << form;
   }
+}
+
+// Names that end in white space, or are wrapped in braces or quotes, exist on disk: such an item
+// is taken as it arrived; the same text that names nothing is cleaned.
+TEST(DropList, AnItemThatNamesSomethingAsItStandsIsNotCleaned) {
+  const Items existing = {"/p/song.mp3 ", "/p/{x}", "/p/'y'", "/p/\u3000z\u3000"};
+  const auto names_something = [&](const std::string& item) {
+    return std::find(existing.begin(), existing.end(), item) != existing.end();
+  };
+  const std::string data = tk::list_form(existing);
+  EXPECT_EQ(parse_dnd_list(data, names_something), existing);
+  EXPECT_EQ(parse_dnd_list(data, [](const std::string&) { return false; }),
+            (Items{"/p/song.mp3", "/p/{x}", "/p/'y'", "/p/\u3000z"}));
+  EXPECT_EQ(parse_dnd_list(tk::list_form({"{/p/a b}", " /p/c "}), names_something),
+            (Items{"/p/a b", "/p/c"}));
 }
 
 TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {
