@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "input/drop_list.hpp"
 #include "input/drop_targets.hpp"
 #include "input/pickers.hpp"
 #include "merge/merge_now.hpp"
@@ -184,7 +185,7 @@ void App::register_tkdnd_targets() {
       [this, repair](const std::vector<std::string>& args) {
         if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
         drop(*window_, route_drop(args[0], drop_targets_),
-             repair ? repair_latin1_mojibake(args[1]) : args[1]);
+             repair ? repair_dropped_bytes(args[1]) : args[1]);
         return std::string("copy");
       },
       tk::OnFailure::end_silently, "copy"));

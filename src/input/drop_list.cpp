@@ -39,4 +39,17 @@ std::vector<std::string> parse_dnd_list(std::string_view data) {
       data, [](const std::string& item) { return is_regular_file(item) || is_directory(item); });
 }
 
+std::string repair_dropped_bytes(
+    std::string_view data,
+    const std::function<Expected<std::string, DecodeError>(std::string)>& decode) {
+  std::optional<std::string> bytes = latin1_bytes(data);
+  if (!bytes) return std::string(data);
+  return decode(std::move(*bytes)).value_or(std::string(data));
+}
+
+std::string repair_dropped_bytes(std::string_view data) {
+  return repair_dropped_bytes(
+      data, [](std::string bytes) { return decode_system_text(std::move(bytes)); });
+}
+
 }  // namespace vantrel

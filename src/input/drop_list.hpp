@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system.hpp"
+
 namespace vantrel {
 
 /// Trims white space once, then removes one pair of braces, then one pair of matching quotes.
@@ -20,5 +22,16 @@ std::vector<std::string> parse_dnd_list(
 
 /// `parse_dnd_list` against this system's file system.
 std::vector<std::string> parse_dnd_list(std::string_view data);
+
+/// tkdnd before 2.7 on X11 hands each byte of a dropped name over as one character, as if it
+/// were Latin-1. Those bytes are the name as the file system holds it, in the locale's encoding:
+/// where `data` is such text and its bytes read in that encoding (`decode`, which fails where
+/// they are not valid there), the text they read as; otherwise `data` as it is.
+std::string repair_dropped_bytes(
+    std::string_view data,
+    const std::function<Expected<std::string, DecodeError>(std::string)>& decode);
+
+/// `repair_dropped_bytes` in this system's encoding.
+std::string repair_dropped_bytes(std::string_view data);
 
 }  // namespace vantrel

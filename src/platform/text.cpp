@@ -189,25 +189,20 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
-std::string repair_latin1_mojibake(std::string_view text) {
+std::optional<std::string> latin1_bytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  bool multi_byte = false;
+  bool high = false;
   std::size_t i = 0;
   while (i < text.size()) {
     const Decoded d = decode_one(text, i);
-    if (d.len == 0 || d.cp > 0xFF) return std::string(text);
+    if (d.len == 0 || d.cp > 0xFF) return std::nullopt;
     bytes += static_cast<char>(d.cp);
+    high = high || d.cp > 0x7F;
     i += d.len;
   }
-  std::size_t k = 0;
-  while (k < bytes.size()) {
-    const Decoded d = decode_one(bytes, k);
-    if (d.len == 0) return std::string(text);
-    multi_byte = multi_byte || d.len > 1;
-    k += d.len;
-  }
-  return multi_byte ? bytes : std::string(text);
+  if (!high) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace vantrel

@@ -44,9 +44,8 @@ std::u16string utf8_to_utf16(std::string_view text);
 /// Converts UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
 
-/// Drag sources on X11 may deliver names whose UTF-8 bytes were read one by one as Latin-1
-/// characters. When every character of `text` is at most U+00FF and those byte values form valid
-/// UTF-8 with at least one multi-byte sequence, returns that reading; otherwise returns `text`.
-std::string repair_latin1_mojibake(std::string_view text);
+/// The bytes that `text` stands for when each of its characters stands for one byte (all at most
+/// U+00FF, as text read as Latin-1 is) and at least one is above U+007F; otherwise nullopt.
+std::optional<std::string> latin1_bytes(std::string_view text);
 
 }  // namespace vantrel

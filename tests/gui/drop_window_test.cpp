@@ -9,6 +9,7 @@
 
 #include "gui/window_fixture.hpp"
 #include "input/drop_list.hpp"
+#include "support/gbk_locale.hpp"
 #include "tk/lists.hpp"
 
 extern char** environ;
@@ -286,6 +287,43 @@ TEST_F(Drops, ADroppedNameThatEndsInWhiteSpaceStaysThatFile) {
   const int y = std::stoi(tcl({"winfo", "rooty", ui->audio_entry})) + 5;
   drag_from_another_program(*interp, *ui, dir(), {spaced}, x, y);
   EXPECT_EQ(ui->audio_var.get(), spaced);
+}
+
+// Under a locale whose encoding is not UTF-8 the file manager offers the names' GBK bytes, which
+// tkdnd 2.6 hands over one character a byte: they are read as GBK, so the fields hold the names
+// and a dropped Chinese folder is taken and remembered.
+TEST_F(Drops, ChineseNamesDroppedUnderAGbkLocaleArriveIntact) {
+  // An ASCII base folder, so that only the names below are in GBK on disk.
+  const fs::path base =
+      fs::temp_directory_path() / ("vantrel_gbk_drop_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  // "中文 目录", "音频.m4a", "视频.mp4" as GBK bytes.
+  const std::string folder = (base / "\xd6\xd0\xce\xc4 \xc4\xbf\xc2\xbc").string();
+  fs::create_directories(folder);
+  write_text(folder + "/\xd2\xf4\xc6\xb5.m4a", "a");
+  write_text(folder + "/\xca\xd3\xc6\xb5.mp4", "v");
+  const std::string folder_utf8 = (base / "中文 目录").string();
+  fs::create_directories(base / "program");
+  restart_window();
+  std::string audio, video, outdir, saved;
+  {
+    GbkLocale gbk(base / "locales");
+    ASSERT_TRUE(gbk.ok()) << gbk.failure();
+    make_app(base / "program");
+    eval("update");
+    const int x = std::stoi(tcl({"winfo", "rootx", "."})) + 350;
+    const int y = std::stoi(tcl({"winfo", "rooty", "."})) + 285;  // below the rows
+    drag_from_another_program(
+        *interp, *ui, dir(),
+        {folder + "/\xca\xd3\xc6\xb5.mp4", folder + "/\xd2\xf4\xc6\xb5.m4a", folder}, x, y);
+    audio = ui->audio_var.get(), video = ui->video_var.get(), outdir = ui->outdir_var.get();
+    saved = remembered();
+  }
+  fs::remove_all(base);
+  EXPECT_EQ(audio, folder_utf8 + "/音频.m4a");
+  EXPECT_EQ(video, folder_utf8 + "/视频.mp4");
+  EXPECT_EQ(outdir, folder_utf8);
+  EXPECT_EQ(saved, folder_utf8);  // the settings stay UTF-8
 }
 
 // Names that are ordinary on disk arrive exactly, from a folder whose path has no space (where

@@ -15,6 +15,7 @@
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 #include "support/download_pairs.hpp"
+#include "support/gbk_locale.hpp"
 
 namespace vantrel::testing {
 namespace {
@@ -352,10 +353,6 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
   const fs::path base = fs::temp_directory_path() / ("vantrel_gbk_" + std::to_string(::getpid()));
   fs::remove_all(base);
   fs::create_directories(base / "locales");
-  const auto made = run_captured(
-      {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (base / "locales" / "zh_CN.GBK").string()},
-       .search = SearchPath::yes});
-  ASSERT_TRUE(made) << describe(made.error().error);
   // "中文 目录", "音频.m4a", "视频.mp4" and "输出" as GBK bytes.
   const fs::path folder = base / "\xd6\xd0\xce\xc4 \xc4\xbf\xc2\xbc";
   const fs::path out = folder / "\xca\xe4\xb3\xf6";
@@ -365,16 +362,17 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
   const std::string folder_utf8 = (base / "中文 目录").string();
   fs::create_directories(base / "program");
 
-  ::setenv("LOCPATH", (base / "locales").c_str(), 1);
-  ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GBK"), nullptr);
-  make_app(base / "program");
-  fill(folder_utf8 + "/音频.m4a", folder_utf8 + "/视频.mp4", folder_utf8 + "/输出");
-  tcl({ui->merge_btn, "invoke"});
-  tcl({"::vantrel::drop", ui->outdir_entry, tcl({"list", folder_utf8})});
-  const std::string outdir_after_drop = ui->outdir_var.get();
-  const std::string config = read_text(config_path());
-  std::setlocale(LC_ALL, "");
-  ::unsetenv("LOCPATH");
+  std::string outdir_after_drop, config;
+  {
+    GbkLocale gbk(base / "locales");
+    ASSERT_TRUE(gbk.ok()) << gbk.failure();
+    make_app(base / "program");
+    fill(folder_utf8 + "/音频.m4a", folder_utf8 + "/视频.mp4", folder_utf8 + "/输出");
+    tcl({ui->merge_btn, "invoke"});
+    tcl({"::vantrel::drop", ui->outdir_entry, tcl({"list", folder_utf8})});
+    outdir_after_drop = ui->outdir_var.get();
+    config = read_text(config_path());
+  }
 
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "完成") << boxes()[0].message;

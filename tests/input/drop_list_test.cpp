@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/text.hpp"
 #include "tk/lists.hpp"
 
 namespace vantrel {
@@ -98,6 +99,22 @@ TEST(DropList, AnItemThatNamesSomethingAsItStandsIsNotCleaned) {
             (Items{"/p/song.mp3", "/p/{x}", "/p/'y'", "/p/\u3000z"}));
   EXPECT_EQ(parse_dnd_list(tk::list_form({"{/p/a b}", " /p/c "}), names_something),
             (Items{"/p/a b", "/p/c"}));
+}
+
+// tkdnd 2.6 on X11 hands each byte of a name over as a character; the bytes are read again in the
+// file names' encoding, here UTF-8 (the GBK locale's case is a real drag, in the window tests).
+TEST(DropList, BytesHandedOverAsCharactersAreReadInTheNamesEncoding) {
+  const auto utf8 = [](std::string bytes) -> Expected<std::string, DecodeError> {
+    if (first_invalid_utf8(bytes)) return Unexpected(DecodeError{"UTF-8", 0, {}});
+    return bytes;
+  };
+  // "{/音频 1.m4a} /视频.mp4" with each UTF-8 byte taken as one Latin-1 character.
+  std::string garbled;
+  for (const unsigned char c : std::string("{/音频 1.m4a} /视频.mp4")) append_utf8(garbled, c);
+  EXPECT_EQ(repair_dropped_bytes(garbled, utf8), "{/音频 1.m4a} /视频.mp4");
+  EXPECT_EQ(repair_dropped_bytes("/plain.mp3", utf8), "/plain.mp3");
+  EXPECT_EQ(repair_dropped_bytes("/café.mp3", utf8), "/café.mp3");  // é alone is not UTF-8
+  EXPECT_EQ(repair_dropped_bytes("/音频.m4a", utf8), "/音频.m4a");  // already beyond U+00FF
 }
 
 TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {

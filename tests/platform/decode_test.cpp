@@ -6,6 +6,7 @@
 
 #include "platform/process.hpp"
 #include "platform/system.hpp"
+#include "support/gbk_locale.hpp"
 
 namespace vantrel {
 namespace {
@@ -23,27 +24,15 @@ TEST(DecodeSystemText, PlainLocalesReadUtf8Strictly) {
 }
 
 // A Chinese locale in its legacy encoding, built into a folder of the test's own.
-class GbkLocale : public ::testing::Test {
+class InGbkLocale : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vantrel_locale_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    const auto r = run_captured(
-        {.args = {"localedef", "-i", "zh_CN", "-f", "GBK", (dir_ / "zh_CN.GBK").string()},
-         .search = SearchPath::yes});
-    ASSERT_TRUE(r) << describe(r.error().error);
-    ::setenv("LOCPATH", dir_.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.GBK"), nullptr) << r->err;
-  }
-  void TearDown() override {
-    std::setlocale(LC_CTYPE, "C");
-    ::unsetenv("LOCPATH");
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void SetUp() override { ASSERT_TRUE(locale_.ok()) << locale_.failure(); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_ = fs::temp_directory_path() / ("vantrel_locale_" + std::to_string(::getpid()));
+  testing::GbkLocale locale_{dir_};
 };
 
-TEST_F(GbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
+TEST_F(InGbkLocale, OutputIsReadInTheLocalesEncodingAndRejectedWhereInvalid) {
   EXPECT_FALSE(locale_encoding_is_unset_or_ascii());
   EXPECT_EQ(system_encoding_name(), "GBK");
   EXPECT_EQ(decode_system_text("\xb4\xed\xce\xf3: x"), "错误: x");  // "错误" in GBK

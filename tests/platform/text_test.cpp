@@ -51,12 +51,14 @@ TEST(Utf16, RoundTripsEveryPlane) {
   EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\uFFFD");
 }
 
-TEST(Mojibake, RepairsUtf8ReadAsLatin1) {
+TEST(Latin1Bytes, AreTheBytesOfTextWhoseCharactersStandForOneByteEach) {
   // "音频.m4a" with each UTF-8 byte taken as one Latin-1 character.
-  EXPECT_EQ(repair_latin1_mojibake("\u00e9\u009f\u00b3\u00e9\u00a2\u0091.m4a"), "音频.m4a");
-  EXPECT_EQ(repair_latin1_mojibake("plain.mp3"), "plain.mp3");  // no multi-byte sequence
-  EXPECT_EQ(repair_latin1_mojibake("café.mp3"), "café.mp3");    // é alone is not UTF-8
-  EXPECT_EQ(repair_latin1_mojibake("音频.m4a"), "音频.m4a");    // already beyond U+00FF
+  EXPECT_EQ(latin1_bytes("\u00e9\u009f\u00b3\u00e9\u00a2\u0091.m4a"),
+            "\xe9\x9f\xb3\xe9\xa2\x91.m4a");
+  EXPECT_EQ(latin1_bytes("caf\u00e9"), "caf\xe9");
+  EXPECT_EQ(latin1_bytes("plain.mp3"), std::nullopt);  // nothing to repair
+  EXPECT_EQ(latin1_bytes("音频.m4a"), std::nullopt);   // beyond U+00FF
+  EXPECT_EQ(latin1_bytes("a\xff"), std::nullopt);      // not text at all
 }
 
 }  // namespace
