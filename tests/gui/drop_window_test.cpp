@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "gui/window_fixture.hpp"
@@ -228,9 +229,11 @@ pid_t spawn_process(const std::vector<std::string>& args) {
 
 // Drags the files of `paths` from a wish process onto the point (x, y) of the screen, with the X
 // server's real pointer, while this window goes on handling the drag's messages. Returns when the
-// audio field has changed or the drag has ended.
+// audio field has changed or the drag has ended. With `while_dragging`, that runs as the drag
+// starts, and the window's events are handled for two seconds more after the drag.
 void drag_from_another_program(tk::Interp& interp, const Ui& ui, const fs::path& dir,
-                               const std::vector<std::string>& paths, int x, int y) {
+                               const std::vector<std::string>& paths, int x, int y,
+                               const std::function<void()>& while_dragging = {}) {
   // The URIs stay out of the script's binding text: tkdnd rewrites %-sequences there.
   std::string uris;
   for (const std::string& p : paths) uris += file_uri(p) + "\n";
@@ -253,9 +256,11 @@ void drag_from_another_program(tk::Interp& interp, const Ui& ui, const fs::path&
   drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
   const pid_t xdotool = spawn_process(drag);
   ASSERT_GT(xdotool, 0) << "xdotool could not be started";
+  if (while_dragging) while_dragging();
   int status = 0;
   bool done = false;
-  for (int i = 0; i < 1000 && (ui.audio_var.get().empty() || !done); ++i) {
+  const int more = while_dragging ? 200 : 0;
+  for (int i = 0; i < 1000 + more && (ui.audio_var.get().empty() || !done || i < more); ++i) {
     interp.check({"update"});
     done = done || ::waitpid(xdotool, &status, WNOHANG) == xdotool;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -274,6 +279,31 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   drag_from_another_program(*interp, *ui, dir(), {chinese, spaced}, x, y);
   EXPECT_EQ(ui->audio_var.get(), chinese);
   EXPECT_EQ(ui->video_var.get(), "");
+}
+
+// A merge holds the event loop: a drop that arrives meanwhile is not handled, then or later.
+TEST_F(Drops, ADropWhileAMergeHoldsTheEventLoopIsNotHandled) {
+  const fs::path bin = dir() / "fake bin";
+  fs::create_directories(bin);
+  write_script(bin / "ffmpeg", "sleep 3\necho slow failure >&2\nexit 1\n");
+  set_path(bin.string() + ":/usr/bin:/bin");
+  const std::string audio = (dir() / "a.m4a").string(), video = (dir() / "v.mp4").string();
+  write_text(audio, "a");
+  write_text(video, "v");
+  ui->audio_var.set(audio);
+  ui->video_var.set(video);
+  ui->outdir_var.set(folder_.string());
+  eval("update");
+  const int x = std::stoi(tcl({"winfo", "rootx", ui->outdir_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", ui->outdir_entry})) + 5;
+  drag_from_another_program(*interp, *ui, dir(), {mp3_folder_.string()}, x, y, [&] {
+    tcl({ui->merge_btn, "invoke"});
+  });
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "slow failure");
+  EXPECT_EQ(ui->outdir_var.get(), folder_.string());
+  EXPECT_EQ(ui->audio_var.get(), audio);
+  EXPECT_EQ(remembered(), "<none>");
 }
 
 // A name that ends in white space is a name of its own: dropped, it stays that file, not the one

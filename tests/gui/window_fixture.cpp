@@ -20,8 +20,10 @@ proc ::test::snapshot {} {
 }
 proc tk_messageBox {args} {
   lassign [::test::snapshot] status button
+  set parent [expr {[dict exists $args -parent] ? [dict get $args -parent] : "<none>"}]
+  set type [expr {[dict exists $args -type] ? [dict get $args -type] : "<none>"}]
   lappend ::test::boxes [list [dict get $args -icon] [dict get $args -title] \
-      [dict get $args -message] $status $button]
+      [dict get $args -message] $status $button $parent $type]
   return ok
 }
 proc ::test::dialog {name args} {
@@ -104,6 +106,9 @@ std::vector<Box> WindowTest::boxes() {
     const std::string box = tcl({"lindex", interp->get_var("::test::boxes"), std::to_string(i)});
     auto field = [&](int k) { return tcl({"lindex", box, std::to_string(k)}); };
     out.push_back({field(0), field(1), field(2), field(3), field(4)});
+    // Every box belongs to the main window and has the one button that dismisses it.
+    EXPECT_EQ(field(5), ".") << out.back().title;
+    EXPECT_EQ(field(6), "ok") << out.back().title;
   }
   return out;
 }

@@ -1,8 +1,18 @@
 // The main window: texts, geometry, theme and layout, on the real Tk.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "gui/window_fixture.hpp"
+#include "gui/x11_close.hpp"
 #include "platform/process.hpp"
+
+extern char** environ;
 
 namespace vantrel::testing {
 namespace {
@@ -132,6 +142,53 @@ TEST(Startup, WithoutADisplayPrintsTheReasonAndExitsWithStatusOne) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->exit_code, 1);
   EXPECT_NE(r->err.find("display"), std::string::npos) << r->err;
+}
+
+// Closing the window ends the program; nothing is written at exit: no settings file appears, and
+// one that is there stays as it was.
+TEST(Closing, TheWindowEndsTheProgramAndWritesNothing) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("vantrel closing 关闭 " + std::to_string(::getpid()));
+  for (const bool with_settings : {false, true}) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(VANTREL_GUI, folder / "vantrel_gui");
+    const fs::path config = folder / "vantrel_gui_config.json";
+    const std::string saved = "{\"keep\": 1, \"outdir\": \"/x\"}";
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    if (with_settings) {
+      write_text(config, saved);
+      fs::last_write_time(config, long_ago);
+    }
+    std::string program = (folder / "vantrel_gui").string();
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const auto found = run_captured(
+        {.args = {"timeout", "20", "xdotool", "search", "--sync", "--class", "^Vantrel$"},
+         .search = SearchPath::yes});
+    ASSERT_TRUE(found && found->exit_code == 0) << (found ? found->err : "");
+    for (std::istringstream ids(found->out); !ids.eof();) {
+      unsigned long id = 0;
+      if (ids >> id) ask_to_close(id);
+    }
+    int status = -1;
+    for (int i = 0; i < 1000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WIFEXITED(status)) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    if (with_settings) {
+      EXPECT_EQ(names, (std::vector<std::string>{"vantrel_gui", "vantrel_gui_config.json"}));
+      EXPECT_EQ(read_text(config), saved);
+      EXPECT_EQ(fs::last_write_time(config), long_ago);
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>{"vantrel_gui"});
+    }
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
