@@ -8,6 +8,7 @@
 
 #include "platform/system.hpp"
 #include "platform/text.hpp"
+#include "tk/embedded_fs.hpp"
 #include "tk/tcl_text.hpp"
 
 namespace tk {
@@ -25,9 +26,38 @@ CallResult outcome(Tcl_Interp* interp, int rc) {
 
 }  // namespace
 
+namespace {
+
+// Where the script library compiled into the program is served; "" where there is none.
+std::string& embedded_root() {
+  static std::string root;
+  return root;
+}
+
+// Serves the compiled-in script library inside the program's own path, as ".../vantrel_gui.exe/
+// lib": no file beside the program (a stray init.tcl or lib/ of an older version) can stand in
+// for it. Encodings are then loaded from it, the system's one first.
+void use_embedded_library() {
+  const std::span<const EmbeddedFile> files = embedded_library();
+  const char* program = Tcl_GetNameOfExecutable();
+  if (files.empty() || !program) return;
+  const std::string root = std::string(program) + "/lib";
+  if (!mount_embedded_files(root, files)) return;
+  embedded_root() = root;
+  const ObjRef search(Tcl_NewListObj(0, nullptr));
+  Tcl_ListObjAppendElement(nullptr, search.get(), from_utf8(root + "/tcl8.6/encoding"));
+  Tcl_SetEncodingSearchPath(search.get());
+  Tcl_DString name;
+  Tcl_SetSystemEncoding(nullptr, Tcl_GetEncodingNameFromEnvironment(&name));
+  Tcl_DStringFree(&name);
+}
+
+}  // namespace
+
 void init_library(const char* argv0) {
   Tcl_FindExecutable(argv0);
   library_ready = true;
+  use_embedded_library();
 }
 
 void use_utf8_system_encoding_if_locale_is_plain() {
@@ -37,7 +67,10 @@ void use_utf8_system_encoding_if_locale_is_plain() {
 vantrel::Expected<std::unique_ptr<Interp>, std::string> Interp::create(const Options& options) {
   Tcl_Interp* raw = Tcl_CreateInterp();
   auto interp = std::make_unique<Interp>(Key(), raw);
-  if (!options.library_folder.empty()) {
+  if (!embedded_root().empty()) {
+    interp->set_var("tcl_library", embedded_root() + "/tcl8.6");
+    interp->set_var("tk_library", embedded_root() + "/tk8.6");
+  } else if (!options.library_folder.empty()) {
     for (const char* lib : {"tcl", "tk"}) {
       const std::string dir = options.library_folder + "/" + lib + "8.6";
       if (vantrel::is_directory(dir)) interp->set_var(std::string(lib) + "_library", dir);
@@ -45,7 +78,8 @@ vantrel::Expected<std::unique_ptr<Interp>, std::string> Interp::create(const Opt
   }
   // Tk names the application, and its window class, after argv0.
   if (!options.app_name.empty()) interp->set_var("argv0", options.app_name);
-  if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) return vantrel::Unexpected(result_of(raw));
+  if (Tcl_Init(raw) != TCL_OK || (options.with_tk && Tk_Init(raw) != TCL_OK))
+    return vantrel::Unexpected(result_of(raw));
   return interp;
 }
 

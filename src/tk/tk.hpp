@@ -26,7 +26,8 @@ struct TclError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Initialises Tcl's library once per process (executable name, encodings).
+/// Initialises Tcl's library once per process (executable name, encodings). Where the program
+/// carries its script library, serves it and makes every interpreter use it.
 void init_library(const char* argv0);
 
 /// Makes "utf-8" Tcl's system encoding (file names, dialogs) when the locale names no encoding or
@@ -36,12 +37,14 @@ void use_utf8_system_encoding_if_locale_is_plain();
 class Interp {
  public:
   struct Options {
-    /// A folder that holds "tcl8.6" and "tk8.6", where their script libraries are taken from (a
-    /// portable folder that carries its own runtime); "" for the installed ones.
+    /// A folder that holds "tcl8.6" and "tk8.6", where their script libraries are taken from
+    /// when the program carries none of its own; "" for the installed ones.
     std::string library_folder;
     /// The application's name, from which the toolkit names its window class ("vantrel" gives
     /// the class "Vantrel", which desktops match with the desktop entry); "" for the default.
     std::string app_name;
+    /// Whether Tk is loaded as well (it needs a display); without it, Tcl alone.
+    bool with_tk = true;
   };
   /// Creates an interpreter with Tcl and Tk loaded. Fails with Tk's own reason (for example when
   /// there is no display).
