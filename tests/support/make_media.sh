@@ -15,6 +15,9 @@
 #                                             audio.m4a's AAC
 #   gst-frag.mp4                              H.264 in GStreamer's fragmented MP4
 set -euo pipefail
+# mkvmerge reads its file names in the locale's encoding, and a new machine's locale is plain C,
+# in which the names of the media folder (Chinese) have no form: C.UTF-8 is in every C library.
+export LC_ALL=C.UTF-8
 dir=$1
 [ -f "$dir/.made" ] && exit 0
 mkdir -p "$dir"
