@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "tk/tcl_text.hpp"
 
@@ -22,9 +23,20 @@ struct Mount {
   std::set<std::string, std::less<>> folders;
 };
 
-std::unique_ptr<Mount>& mounted() {
-  static std::unique_ptr<Mount> mount;
-  return mount;
+std::vector<std::unique_ptr<Mount>>& mounts() {
+  static std::vector<std::unique_ptr<Mount>> all;
+  return all;
+}
+
+// The mount `path` lies in, or null.
+const Mount* mount_of(std::string_view path) {
+  for (const auto& m : mounts()) {
+    const std::string& root = m->root;
+    if (path == root || (path.size() > root.size() && path.substr(0, root.size()) == root &&
+                         path[root.size()] == '/'))
+      return m.get();
+  }
+  return nullptr;
 }
 
 std::string_view normalized(Tcl_Obj* path) {
@@ -35,25 +47,20 @@ std::string_view normalized(Tcl_Obj* path) {
   return {s, static_cast<std::size_t>(length)};
 }
 
-bool below_root(std::string_view path) {
-  const std::string& root = mounted()->root;
-  return path == root || (path.size() > root.size() && path.substr(0, root.size()) == root &&
-                          path[root.size()] == '/');
-}
-
 enum class Kind { none, file, folder };
 
 Kind kind_of(std::string_view path, std::string_view* data = nullptr) {
-  const Mount& m = *mounted();
-  if (const auto f = m.files.find(path); f != m.files.end()) {
+  const Mount* m = mount_of(path);
+  if (!m) return Kind::none;
+  if (const auto f = m->files.find(path); f != m->files.end()) {
     if (data) *data = f->second;
     return Kind::file;
   }
-  return m.folders.count(path) ? Kind::folder : Kind::none;
+  return m->folders.count(path) ? Kind::folder : Kind::none;
 }
 
 int path_in_filesystem(Tcl_Obj* path, ClientData* client_data) {
-  if (!mounted() || !below_root(normalized(path))) return -1;
+  if (!mount_of(normalized(path))) return -1;
   *client_data = nullptr;
   return TCL_OK;
 }
@@ -201,7 +208,7 @@ int match_in_directory(Tcl_Interp* interp, Tcl_Obj* result, Tcl_Obj* path, const
   if (kind_of(folder) != Kind::folder) return TCL_OK;
   std::set<std::string> names;
   const std::string prefix = folder + "/";
-  const Mount& m = *mounted();
+  const Mount& m = *mount_of(folder);
   const auto collect = [&](const std::string& entry) {
     if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return;
     const std::string name =
@@ -262,13 +269,13 @@ std::span<const EmbeddedFile> embedded_library() {
 vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
                                                           std::span<const EmbeddedFile> files) {
   ensure_library();
-  if (mounted()) return vantrel::Unexpected(std::string("a mount is there already"));
   auto mount = std::make_unique<Mount>();
   {
     const ObjRef root_obj(from_utf8(root));
     mount->root = std::string(normalized(root_obj.get()));
   }
   if (mount->root.empty()) return vantrel::Unexpected("no absolute path: " + std::string(root));
+  if (mount_of(mount->root)) return vantrel::Unexpected("mounted already: " + mount->root);
   mount->folders.insert(mount->root);
   for (const EmbeddedFile& f : files) {
     const std::string path = mount->root + "/" + std::string(f.path);
@@ -277,11 +284,10 @@ vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
          slash = path.rfind('/', slash - 1))
       mount->folders.insert(path.substr(0, slash));
   }
-  mounted() = std::move(mount);
-  if (Tcl_FSRegister(nullptr, &embedded_filesystem) != TCL_OK) {
-    mounted().reset();
+  // The filesystem is registered with the first mount and serves every later one too.
+  if (mounts().empty() && Tcl_FSRegister(nullptr, &embedded_filesystem) != TCL_OK)
     return vantrel::Unexpected(std::string("Tcl refused the filesystem"));
-  }
+  mounts().push_back(std::move(mount));
   return {};
 }
 

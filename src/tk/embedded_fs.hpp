@@ -18,8 +18,7 @@ struct EmbeddedFile {
 
 /// Serves `files` under the folder `root`, an absolute path that names nothing on disk (the
 /// program's own file followed by "/lib", as starpacks do). The folders are those the files'
-/// paths name. Tcl's library must be initialised (`init_library`). Once per process; fails when
-/// Tcl refuses the filesystem or a mount is there already.
+/// paths name. Fails when Tcl refuses the filesystem or `root` is mounted already.
 vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
                                                           std::span<const EmbeddedFile> files);
 

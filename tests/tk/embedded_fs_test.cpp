@@ -13,7 +13,18 @@ namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
-// One mount for the whole test program, as there is one for the program.
+// Tcl's own script library where the program carries none: the Windows tests name the build's.
+#ifdef TCLTK_LIBRARIES
+const char* const installed_library = TCLTK_LIBRARIES;
+#else
+const char* const installed_library = "";
+#endif
+
+tk::Interp::Options tcl_only() {
+  return {.library_folder = installed_library, .app_name = "", .with_tk = false};
+}
+
+// One mount for the whole test program.
 class EmbeddedFs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -35,7 +46,7 @@ class EmbeddedFs : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove(program_); }
   // An encoding file as the toolkit installs it, to be served from the mount.
   static std::string read_installed_encoding(const std::string& name) {
-    auto interp = tk::Interp::create({.library_folder = "", .app_name = "", .with_tk = false});
+    auto interp = tk::Interp::create(tcl_only());
     if (!interp) return "";
     const tk::CallResult dir = (*interp)->call({"info", "library"});
     std::ifstream in(fs::path(dir.value_or("")) / "encoding" / (name + ".enc"), std::ios::binary);
@@ -43,7 +54,7 @@ class EmbeddedFs : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(mounted_);
-    auto created = tk::Interp::create({.library_folder = "", .app_name = "", .with_tk = false});
+    auto created = tk::Interp::create(tcl_only());
     ASSERT_TRUE(created) << created.error();
     interp_ = std::move(*created);
     interp_->set_var("root", root_);
