@@ -73,7 +73,8 @@ std::string EmbeddedFs::root_;
 bool EmbeddedFs::mounted_ = false;
 
 TEST_F(EmbeddedFs, FilesAreReadAndSourcedAsOnDisk) {
-  EXPECT_EQ(tcl("source $root/tcl8.6/hello.tcl; set greeting"), "你好 from inside");
+  // As any file, in the encoding named (by default the system's, which on Windows is no UTF-8).
+  EXPECT_EQ(tcl("source -encoding utf-8 $root/tcl8.6/hello.tcl; set greeting"), "你好 from inside");
   EXPECT_EQ(tcl("set f [open $root/tcl8.6/data/lines.txt]; set t [read $f]; close $f; set t"),
             "one\ntwo\n");
   EXPECT_EQ(tcl("set f [open $root/tcl8.6/data/lines.txt]; gets $f; set l [gets $f]; close $f; "
