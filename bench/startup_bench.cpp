@@ -1,6 +1,6 @@
 // Start-up: the whole process from exec until its window is mapped, and its resident memory then,
-// interleaved with the toolkit's floor (wish building the same window). Then the CPU the window
-// uses while left alone.
+// interleaved with the toolkit's floor (wish building the same window) and, where given, with an
+// earlier release of the program. Then the CPU the window uses while left alone.
 #include <X11/Xlib.h>
 
 #include <string>
@@ -65,9 +65,10 @@ Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]
+  // startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--earlier COMMAND...]
+  //                      [--no-idle]
   // The commands run as they are: the program itself, or Wine running the Windows build.
-  std::vector<std::string> app_cmd, reference;
+  std::vector<std::string> app_cmd, reference, earlier;
   std::vector<std::string>* into = nullptr;
   bool idle_check = true;
   for (int i = 2; i < argc; ++i) {
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
       into = &app_cmd;
     } else if (a == "--reference") {
       into = &reference;
+    } else if (a == "--earlier") {
+      into = &earlier;
     } else if (a == "--no-idle") {
       idle_check = false;
     } else if (into) {
@@ -94,16 +97,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int rounds = std::atoi(argv[1]);
-  std::vector<double> app_ms, app_mb, ref_ms, ref_mb;
+  std::vector<double> app_ms, app_mb, ref_ms, ref_mb, old_ms, old_mb;
   for (int i = 0; i < rounds + 1; ++i) {
-    // Interleaved, so that drift of the machine hits both alike; the first round warms caches.
+    // Interleaved, so that drift of the machine hits all alike; the first round warms caches.
     const Sample app = start_until_mapped(dpy, app_cmd);
     bench::stop(app.pid);
     const Sample ref = start_until_mapped(dpy, reference);
     bench::stop(ref.pid);
+    Sample old;
+    if (!earlier.empty()) {
+      old = start_until_mapped(dpy, earlier);
+      bench::stop(old.pid);
+    }
     if (i == 0) continue;
     app_ms.push_back(app.ms), app_mb.push_back(app.rss_mb);
     ref_ms.push_back(ref.ms), ref_mb.push_back(ref.rss_mb);
+    old_ms.push_back(old.ms), old_mb.push_back(old.rss_mb);
   }
   std::printf("Start-up, median of %d interleaved runs\n", rounds);
   bench::row("program: exec to window mapped", bench::median(app_ms), "ms", "");
@@ -114,6 +123,18 @@ int main(int argc, char** argv) {
   bench::row("toolkit shell, same window: resident memory", bench::median(ref_mb), "MiB", "");
   bench::row("ratio of memory", bench::median(app_mb) / bench::median(ref_mb), "x",
              "target <= 1.10");
+  if (!earlier.empty()) {
+    bench::row("earlier release: exec to window mapped", bench::median(old_ms), "ms", "");
+    bench::row("earlier release: ratio of times to the toolkit shell",
+               bench::median(old_ms) / bench::median(ref_ms), "x", "");
+    bench::row("program against the earlier release: ratio of times",
+               bench::median(app_ms) / bench::median(old_ms), "x", "target <= 1.05");
+    bench::row("earlier release: resident memory when mapped", bench::median(old_mb), "MiB", "");
+    bench::row("earlier release: ratio of memory to the toolkit shell",
+               bench::median(old_mb) / bench::median(ref_mb), "x", "");
+    bench::row("program against the earlier release: ratio of memory",
+               bench::median(app_mb) / bench::median(old_mb), "x", "target <= 1.05");
+  }
 
   if (!idle_check) {
     XCloseDisplay(dpy);

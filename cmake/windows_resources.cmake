@@ -11,7 +11,15 @@ set_source_files_properties(${VANTREL_RESOURCE_FILE} PROPERTIES
 # The tests run with the same manifest, so that they see the system as the program does.
 set(VANTREL_TEST_RESOURCE_FILE ${CMAKE_BINARY_DIR}/generated/tests.rc)
 file(WRITE ${VANTREL_TEST_RESOURCE_FILE}.in
-  "#include <windows.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"@VANTREL_MANIFEST@\"\n")
+  "#include <windows.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"@VANTREL_MANIFEST@\"\n"
+  "#ifdef VANTREL_TK_RESOURCES\n#include \"tk_base.rc\"\n#endif\n")
 configure_file(${VANTREL_TEST_RESOURCE_FILE}.in ${VANTREL_TEST_RESOURCE_FILE} @ONLY)
 set_source_files_properties(${VANTREL_TEST_RESOURCE_FILE} PROPERTIES
   OBJECT_DEPENDS ${VANTREL_MANIFEST})
+if(VANTREL_TCLTK_STATIC)
+  # Tk linked in needs its resources in the program that carries it (the tests too).
+  foreach(rc ${VANTREL_RESOURCE_FILE} ${VANTREL_TEST_RESOURCE_FILE})
+    set_source_files_properties(${rc} PROPERTIES COMPILE_DEFINITIONS VANTREL_TK_RESOURCES
+      INCLUDE_DIRECTORIES "${VANTREL_TCLTK_PREFIX}/rc;${VANTREL_TCLTK_PREFIX}/include")
+  endforeach()
+endif()

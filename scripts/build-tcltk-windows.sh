@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages: only the
-# libraries the program needs, no shells beyond wish (the start-up benchmark's reference), no
-# demos. The result is cached outside the checkout, keyed by the source packages, the configure
-# line and the compiler.
-#   build-tcltk-windows.sh   prints the folder the build was installed into (bin/, lib/, include/,
-#                            notices/ with the licences and the versions)
+# Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages, and caches
+# the result outside the checkout, keyed by the source packages, the configure line and the
+# compiler.
+#   build-tcltk-windows.sh static   static libraries (libtcl86.a, libtk86.a, Tcl's zlib inside),
+#                                   which the program links in, with Tk's resources (rc/) that a
+#                                   program linking Tk in carries, and the script libraries
+#   build-tcltk-windows.sh shared   the DLLs with wish86.exe, the start-up benchmark's reference
+# Prints the folder the build was installed into (bin/, lib/, include/, rc/ for the static
+# build, notices/ with the licences and the versions).
 set -euo pipefail
+variant=${1:?usage: build-tcltk-windows.sh static|shared}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
 
@@ -15,11 +19,16 @@ mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch "$cache/sources/tcltk" tcl
 tcl_tar=$(ls "${dscs[0]%_*}"_*.orig.tar.gz)
 tk_tar=$(ls "${dscs[1]%_*}"_*.orig.tar.gz)
 flags="--host=x86_64-w64-mingw32 --enable-64bit --enable-threads"
+case $variant in
+  static) flags="$flags --disable-shared" ;;
+  shared) ;;
+  *) echo "build-tcltk-windows: static or shared, not $variant" >&2; exit 2 ;;
+esac
 key=$( { sha256sum "$tcl_tar" "$tk_tar" | cut -d' ' -f1; echo "$flags"
   x86_64-w64-mingw32-gcc --version | head -1; } | sha256sum | cut -c1-16)
 prefix=$cache/tcltk-windows/$key
 if [ ! -f "$prefix/.built" ]; then
-  echo "Tcl/Tk for Windows: building (once per source and configure line)" >&2
+  echo "Tcl/Tk for Windows ($variant): building (once per source and configure line)" >&2
   src=$cache/tcltk-windows/work-$key
   rm -rf "$src" "$prefix"
   mkdir -p "$src"
@@ -34,8 +43,16 @@ if [ ! -f "$prefix/.built" ]; then
   (cd "$tk_dir/win" && ./configure $flags --prefix="$prefix" --with-tcl="$tcl_dir/win" \
     >/dev/null && make -j"$(nproc)" binaries libraries >/dev/null &&
     make install-binaries install-libraries >/dev/null)
-  cp "$tcl_dir/compat/zlib/win64/zlib1.dll" "$prefix/bin/"
   mkdir -p "$prefix/notices"
+  if [ "$variant" = static ]; then
+    # Tk's cursors, icon and dialog templates, which a program that links Tk in carries itself.
+    cp -r "$tk_dir/win/rc" "$prefix/rc"
+    # The libraries' own dependencies on Windows, as their configure found them.
+    sed -n "s/^TCL_LIBS='\(.*\)'/\1/p" "$tcl_dir/win/tclConfig.sh" >"$prefix/notices/tcl-libs"
+    sed -n "s/^TK_LIBS='\(.*\)'/\1/p" "$tk_dir/win/tkConfig.sh" >"$prefix/notices/tk-libs"
+  else
+    cp "$tcl_dir/compat/zlib/win64/zlib1.dll" "$prefix/bin/"
+  fi
   cp "$tcl_dir/license.terms" "$prefix/notices/Tcl-license.terms"
   cp "$tk_dir/license.terms" "$prefix/notices/Tk-license.terms"
   cp "$tcl_dir/compat/zlib/README" "$prefix/notices/zlib-README.txt"

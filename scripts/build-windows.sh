@@ -18,8 +18,9 @@ export VANTREL_CACHE=$cache
 
 bash "$here/setup.sh" windows
 
-# Tcl/Tk and FFmpeg from Debian's source packages, each built once and cached.
-prefix=$(bash "$here/build-tcltk-windows.sh")
+# Tcl/Tk and FFmpeg from Debian's source packages, each built once and cached. Tcl/Tk is linked
+# into the program, its script library with it.
+prefix=$(bash "$here/build-tcltk-windows.sh" static)
 # FFmpeg for Windows, LGPL, static, with zlib and bzip2 linked in.
 bash "$here/build-ffmpeg-windows.sh" "$out/ffmpeg"
 
@@ -33,15 +34,9 @@ cmake --build "$out" -j"$(nproc)"
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 dist=$out/dist/vantrel
 rm -rf "$dist"
-mkdir -p "$dist/lib" "$dist/licenses"
-cp "$out/vantrel_gui.exe" "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix/bin/zlib1.dll" \
-  "$out/ffmpeg/ffmpeg.exe" "$dist/"
-x86_64-w64-mingw32-strip "$dist"/*.exe "$dist"/*.dll
-cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$dist/lib/"
-# Nothing in the program uses Tcl's clock data (time zones and clock messages); every encoding
-# stays, since the system's code page may be any of them.
-rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images" "$dist/lib/tcl8.6/tzdata" \
-  "$dist/lib/tcl8.6/msgs"
+mkdir -p "$dist/licenses"
+cp "$out/vantrel_gui.exe" "$out/ffmpeg/ffmpeg.exe" "$dist/"
+x86_64-w64-mingw32-strip "$dist"/*.exe
 
 # The licences of what the release carries, and a notice naming each component.
 ffmpeg_package=$(sed -n 's/^ffmpeg //p' "$out/ffmpeg/VERSION")
@@ -70,14 +65,14 @@ FFmpeg $ffmpeg_version (ffmpeg.exe)
   line and the script that built it are published beside this release as
   vantrel-$version-ffmpeg-source.tar.xz.
 
-zlib (in ffmpeg.exe, from Debian's source package zlib $ffmpeg_zlib; and zlib1.dll, zlib
-$zlib_version from Tcl's source)
+zlib (in ffmpeg.exe, from Debian's source package zlib $ffmpeg_zlib; and in vantrel_gui.exe,
+zlib $zlib_version from Tcl's source)
   Licence: the zlib licence (licenses\\zlib.txt).
 
 bzip2 (in ffmpeg.exe, from Debian's source package bzip2 $ffmpeg_bzip2)
   Licence: a BSD-style licence (licenses\\bzip2.txt).
 
-Tcl/Tk $tcltk_version (tcl86*.dll, tk86*.dll, lib\\tcl8.6, lib\\tk8.6)
+Tcl/Tk $tcltk_version (built into vantrel_gui.exe, with its script library)
   Licence: the Tcl/Tk licence, BSD-style (licenses\\Tcl-license.terms, licenses\\Tk-license.terms).
 
 nlohmann/json $json_version (built into vantrel_gui.exe)

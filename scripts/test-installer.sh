@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The installer under Wine, as a new user meets it: a fresh Wine prefix whose user name is
-# Chinese, on a Chinese system; a silent install (in the installer's Chinese); the files, the shortcuts, the uninstall entry and the installed
-# program checked (tests/windows/installer_test.cpp, run inside that prefix); a second install
-# over the first, which keeps the settings file; a silent uninstall, after which only the
-# settings file is left and nothing else in the prefix has changed.
+# The installer under Wine, as a user meets it: a fresh Wine prefix whose user name is Chinese, on
+# a Chinese system, where a release of the earlier layout (DLLs and lib/ beside the program,
+# scripts/build-windows-previous.sh) is installed and has remembered a folder; a silent install
+# over it (in the installer's Chinese), which leaves exactly this version's files and keeps the
+# settings file; the files, the shortcuts, the uninstall entry and the installed program checked
+# (tests/windows/installer_test.cpp, run inside that prefix); a second install over the first; a
+# silent uninstall, after which only the settings file is left and nothing else in the prefix
+# has changed.
 #   test-installer.sh BUILD_WIN MEDIA_DIR   (called by scripts/test-windows.sh, with a display)
 set -euo pipefail
 out=$(cd "$1" && pwd)
 media=$(cd "$2" && pwd)
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$out/vantrel-$version-windows-x64-setup.exe
+previous_setup=$out/previous/vantrel-1.0.0-windows-x64-setup.exe
 dist=$out/dist/vantrel
 user=测试用户
 export WINEPREFIX=$out/installer-prefix WINEDEBUG=-all USER=$user
@@ -68,10 +72,20 @@ same_files() {
 snapshot >"$out/installer-before.txt"
 uninstall_entries >"$out/installer-keys-before.txt"
 
-echo "== silent install into a prefix whose user is $user"
+echo "== the earlier layout, then this version over it, in a prefix whose user is $user"
+wine "$previous_setup" /S </dev/null
+wineserver -w
+for f in tcl86.dll tk86.dll zlib1.dll lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl; do
+  [ -f "$installed/$f" ] || { echo "test-installer: the earlier layout has no $f" >&2; exit 1; }
+done
+earlier_settings='{"outdir": "C:\\旧的 输出", "kept": true}'
+printf '%s' "$earlier_settings" >"$installed/vantrel_gui_config.json"
 wine "$setup" /S </dev/null
 wineserver -w
 same_files
+[ ! -e "$installed/lib" ] || { echo "test-installer: the earlier lib/ is still there" >&2; exit 1; }
+[ "$(cat "$installed/vantrel_gui_config.json")" = "$earlier_settings" ] ||
+  { echo "test-installer: the upgrade changed the settings file" >&2; exit 1; }
 [ -f "$installed/uninstall.exe" ]
 run_checks 'Installed.TheUninstallEntry*:Installed.TheShortcuts*:Installed.TheInstalledProgram*'
 config=$installed/vantrel_gui_config.json

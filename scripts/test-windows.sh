@@ -8,9 +8,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
 fi
 bash scripts/build-windows.sh "$out" ON
+# The earlier layout, which the installer's test upgrades from.
+bash scripts/build-windows-previous.sh "$out"
 out=$(cd "$out" && pwd)
-prefix=$(sed -n 's/^VANTREL_TCLTK_PREFIX:[A-Z]*=//p' "$out/CMakeCache.txt")
-cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/zlib1.dll "$out/tests/"
 # shellcheck source=scripts/wine-session.sh
 . scripts/wine-session.sh
 wine_prefix "$out"
@@ -23,7 +23,10 @@ version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 unpacked="$out/发布 测试"
 rm -rf "$unpacked" && mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$out/vantrel-$version-windows-x64.zip")
-release=$unpacked/vantrel
+# The two programs alone, in a folder of their own: what the program needs is inside it.
+release="$unpacked/仅有 程序"
+mkdir -p "$release"
+cp "$unpacked/vantrel/vantrel_gui.exe" "$unpacked/vantrel/ffmpeg.exe" "$release/"
 
 # Download-like media made by Debian's FFmpeg (tests/support/make_media.sh).
 media=$out/test-media

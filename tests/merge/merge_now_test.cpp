@@ -8,12 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "merge/merge.hpp"
 #include "platform/path_rules.hpp"
 #include "support/recording_view.hpp"
@@ -25,7 +19,7 @@ using testing::RecordingView;
 
 void set_path(const std::string& value) {
 #ifdef _WIN32
-  ::SetEnvironmentVariableA("PATH", value.c_str());
+  ::_putenv_s("PATH", value.c_str());
 #else
   ::setenv("PATH", value.c_str(), 1);
 #endif
@@ -34,12 +28,7 @@ void set_path(const std::string& value) {
 class MergeNow : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    const std::string id = std::to_string(::GetCurrentProcessId());
-#else
-    const std::string id = std::to_string(::getpid());
-#endif
-    dir_ = fs::absolute("vantrel merge now " + id);
+    dir_ = fs::absolute("vantrel merge now");
     fs::remove_all(dir_);
     for (const char* d : {"bin", "program", "out", "empty"}) fs::create_directories(dir_ / d);
     fs::copy_file(TEST_CHILD, dir_ / "bin" / ffmpeg_name(host_os));

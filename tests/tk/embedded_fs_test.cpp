@@ -44,13 +44,15 @@ class EmbeddedFs : public ::testing::Test {
     mounted_ = tk::mount_embedded_files(root_, files).has_value();
   }
   static void TearDownTestSuite() { fs::remove(program_); }
-  // An encoding file as the toolkit installs it, to be served from the mount.
+  // An encoding file of the toolkit's own (a text file), as Tcl reads it, to be served from the
+  // mount.
   static std::string read_installed_encoding(const std::string& name) {
     auto interp = tk::Interp::create(tcl_only());
     if (!interp) return "";
-    const tk::CallResult dir = (*interp)->call({"info", "library"});
-    std::ifstream in(fs::path(dir.value_or("")) / "encoding" / (name + ".enc"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    (*interp)->set_var("name", name + ".enc");
+    const tk::CallResult text = (*interp)->eval(
+        "set f [open [file join [info library] encoding $name]]; set t [read $f]; close $f; set t");
+    return text.value_or("");
   }
   void SetUp() override {
     ASSERT_TRUE(mounted_);

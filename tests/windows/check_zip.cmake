@@ -1,6 +1,6 @@
-# Lists the release and checks it: the zip holds the portable folder, whole, under one folder
-# "vantrel/", with the program, the toolkit, its script libraries without Tcl's clock data, the
-# bundled ffmpeg.exe and the licences; the FFmpeg source archive holds Debian's source files of
+# Lists the release and checks it: the zip holds the portable folder under one folder "vantrel/":
+# the program (with Tcl/Tk and its script library inside), the bundled ffmpeg.exe, the README,
+# the third-party notice and the licences, and nothing else; the FFmpeg source archive holds Debian's source files of
 # FFmpeg and of zlib and bzip2, which ffmpeg.exe links in, the configure line and the script that
 # built ffmpeg.exe.
 #   cmake -DZIP=vantrel-VERSION-windows-x64.zip -DSOURCE=vantrel-VERSION-ffmpeg-source.tar.xz
@@ -34,19 +34,17 @@ list_archive("${ZIP}" entries)
 list(LENGTH entries count)
 file(SIZE "${ZIP}" size)
 message(STATUS "${ZIP}: ${count} entries, ${size} bytes")
-require("${entries}" "${ZIP}" vantrel/vantrel_gui.exe vantrel/ffmpeg.exe vantrel/tcl86.dll
-  vantrel/tk86.dll vantrel/zlib1.dll vantrel/README.txt vantrel/THIRD-PARTY-NOTICES.txt
-  vantrel/licenses/FFmpeg-LGPL-2.1.txt vantrel/licenses/Tcl-license.terms
-  vantrel/licenses/Tk-license.terms vantrel/licenses/nlohmann-json-MIT.txt
-  vantrel/licenses/zlib.txt vantrel/licenses/bzip2.txt vantrel/lib/tcl8.6/init.tcl vantrel/lib/tcl8.6/encoding/cp936.enc
-  vantrel/lib/tk8.6/tk.tcl vantrel/lib/tk8.6/ttk/vistaTheme.tcl)
+require("${entries}" "${ZIP}" vantrel/vantrel_gui.exe vantrel/ffmpeg.exe vantrel/README.txt
+  vantrel/THIRD-PARTY-NOTICES.txt vantrel/licenses/FFmpeg-LGPL-2.1.txt
+  vantrel/licenses/Tcl-license.terms vantrel/licenses/Tk-license.terms
+  vantrel/licenses/nlohmann-json-MIT.txt vantrel/licenses/zlib.txt vantrel/licenses/bzip2.txt
+  vantrel/licenses/mingw-w64-runtime.txt)
 foreach(entry IN LISTS entries)
-  if(NOT entry MATCHES "^vantrel/")
-    message(FATAL_ERROR "${entry} lies outside the folder vantrel/")
-  endif()
-  if(entry MATCHES "/demos/" OR entry MATCHES "^vantrel/lib/tcl8.6/(tzdata|msgs)/"
-     OR entry MATCHES "(^|/)(ffprobe|ffplay)[^/]*$" OR entry MATCHES "(^|/|[^L])GPL(v2|v3|-2|-3)[^/]*$")
+  if(NOT entry MATCHES "^vantrel/((vantrel_gui|ffmpeg)\\.exe|README\\.txt|THIRD-PARTY-NOTICES\\.txt|licenses/[^/]*)?$")
     message(FATAL_ERROR "${entry} does not belong in the release")
+  endif()
+  if(entry MATCHES "(^|/|[^L])GPL(v2|v3|-2|-3)[^/]*$")
+    message(FATAL_ERROR "${entry}: the release carries no GPL licence")
   endif()
 endforeach()
 

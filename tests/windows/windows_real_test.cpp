@@ -216,9 +216,9 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
 }
 
 // The release as a user unpacks it (scripts/test-windows.sh unpacks the zip into a folder whose
-// path holds Chinese and spaces): the window's script libraries come from its lib folder, the
-// program folder is the release's, and PATH holds no FFmpeg, so every merge runs the ffmpeg.exe
-// that the release carries, found beside the program.
+// path holds Chinese and spaces, and keeps the two programs alone in a folder of their own): the
+// program folder is that folder, and PATH holds no FFmpeg, so every merge runs the ffmpeg.exe that
+// the release carries, found beside the program.
 class WindowsFfmpeg : public WindowsReal {
  protected:
   void SetUp() override {
@@ -281,10 +281,30 @@ class WindowsFfmpeg : public WindowsReal {
   bool had_path_ = false;
 };
 
-// The unpacked program itself starts from its folder, with the DLLs and the trimmed script
-// libraries it carries, and shows its window.
+// The program itself starts from a folder that holds nothing else but ffmpeg.exe, with Tcl/Tk
+// and their script library inside it, and shows its window.
 TEST_F(WindowsFfmpeg, TheUnpackedProgramStartsWithItsWindow) {
   const auto started = start_detached({.args = {utf8(release_ / "vantrel_gui.exe")}});
+  ASSERT_TRUE(started) << describe(started.error().error);
+  EXPECT_TRUE(testing::program_window_shows_and_closes());
+}
+
+// An older version's files beside the program, with the names the toolkit looks for, are not
+// used in place of what the program carries: it starts and shows its window all the same.
+TEST_F(WindowsFfmpeg, FilesAnOlderVersionLeftBesideTheProgramAreNotUsed) {
+  const fs::path folder = dir_ / L"旧版 残留";
+  for (const wchar_t* sub : {L"lib\\tcl8.6\\encoding", L"lib\\tk8.6\\ttk"})
+    fs::create_directories(folder / sub);
+  fs::copy_file(release_ / "vantrel_gui.exe", folder / "vantrel_gui.exe");
+  const std::string stray = "error {a stray script of an older version was used}\n";
+  for (const wchar_t* script : {L"init.tcl", L"lib\\tcl8.6\\init.tcl", L"lib\\tk8.6\\tk.tcl",
+                                L"lib\\tk8.6\\ttk\\ttk.tcl", L"lib\\tcl8.6\\encoding\\cp936.enc"})
+    std::ofstream(folder / script, std::ios::binary) << stray;
+  // zlib1.dll an older version left is a real zlib, which Wine's own user32.dll takes from the
+  // program's folder too: only the toolkit's DLLs are made unusable here.
+  for (const wchar_t* dll : {L"tcl86t.dll", L"tk86t.dll", L"tcl86.dll", L"tk86.dll"})
+    std::ofstream(folder / dll, std::ios::binary) << "MZ not a library";
+  const auto started = start_detached({.args = {utf8(folder / "vantrel_gui.exe")}});
   ASSERT_TRUE(started) << describe(started.error().error);
   EXPECT_TRUE(testing::program_window_shows_and_closes());
 }
