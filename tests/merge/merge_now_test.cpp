@@ -47,9 +47,7 @@ class MergeNow : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  void merge() {
-    merge_now(view_, (dir_ / "program").string());
-  }
+  void merge() { merge_now(view_, (dir_ / "program").string()); }
   fs::path dir_;
   std::string old_path_;
   RecordingView view_;
