@@ -28,7 +28,7 @@ tk::Interp::Options tcl_only() {
 class EmbeddedFs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    program_ = fs::absolute("vantrel embedded 程序.exe");
+    program_ = fs::absolute("vantrel embedded program.exe");
     std::ofstream(program_) << "a program";
     static const std::string gb2312 = read_installed_encoding("gb2312");
     static const std::string cp936 = read_installed_encoding("cp936");
