@@ -36,7 +36,9 @@ dist=$out/dist/vantrel
 rm -rf "$dist"
 mkdir -p "$dist/licenses"
 cp "$out/vantrel_gui.exe" "$out/ffmpeg/ffmpeg.exe" "$dist/"
-x86_64-w64-mingw32-strip "$dist"/*.exe
+# One file a call: strip given several resets the program's file alignment (see CMakeLists.txt).
+# ffmpeg.exe comes stripped.
+x86_64-w64-mingw32-strip "$dist/vantrel_gui.exe"
 
 # The licences of what the release carries, and a notice naming each component.
 ffmpeg_package=$(sed -n 's/^ffmpeg //p' "$out/ffmpeg/VERSION")
