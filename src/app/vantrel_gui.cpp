@@ -16,7 +16,8 @@ int main(int, char** argv) {
   tk::use_utf8_system_encoding_if_locale_is_plain();
 
   const std::string folder = vantrel::program_folder(argv[0]);
-  // A Windows build ships as a folder with the toolkit's script libraries in lib/ beside it.
+  // A Windows build carries the toolkit's script library inside itself; one linked to the
+  // toolkit's DLLs (the earlier layout) finds it in lib/ beside the program.
   const std::string libraries = vantrel::host_os == vantrel::Os::windows
                                     ? vantrel::join_path(folder, "lib", vantrel::host_os)
                                     : std::string();
