@@ -9,7 +9,6 @@
 #include "input/pickers.hpp"
 #include "merge/merge_now.hpp"
 #include "platform/process.hpp"
-#include "platform/text.hpp"
 #include "tk/dnd.hpp"
 #include "tk/lists.hpp"
 

@@ -3,6 +3,13 @@
 #include "tk/dialogs.hpp"
 
 namespace vantrel {
+namespace {
+
+std::string px(int pixels) {
+  return std::to_string(pixels);
+}
+
+}  // namespace
 
 Window::Window(tk::Interp& root, Settings& settings, const WindowSizes& sizes,
                std::string_view outdir)
@@ -30,7 +37,6 @@ void Window::build_field_rows(const WindowSizes& sizes) {
       {".content.video", "视频文件：", video_, widgets_.video_entry, "::vantrel::pick_video"},
       {".content.outdir", "输出目录：", outdir_, widgets_.outdir_entry, "::vantrel::pick_outdir"},
   };
-  const auto px = [](int pixels) { return std::to_string(pixels); };
   for (const Row& row : rows) {
     root_.check({"ttk::frame", row.frame});
     root_.check(
@@ -51,7 +57,6 @@ void Window::build_field_rows(const WindowSizes& sizes) {
 }
 
 void Window::build_actions_and_status(const WindowSizes& sizes) {
-  const auto px = [](int pixels) { return std::to_string(pixels); };
   root_.check({"ttk::frame", ".content.actions"});
   root_.check({"pack", ".content.actions", "-side", "top", "-fill", "x", "-pady",
                "0 " + px(sizes.actions_gap)});

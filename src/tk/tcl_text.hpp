@@ -58,12 +58,14 @@ inline Tcl_Obj* from_utf8(std::string_view text) {
   return obj;
 }
 
-// Holds a reference to a Tcl object for a scope.
+// Holds a reference to a Tcl object for a scope; moving hands the reference on.
 class ObjRef {
  public:
   explicit ObjRef(Tcl_Obj* obj) : obj_(obj) { Tcl_IncrRefCount(obj_); }
-  ~ObjRef() { Tcl_DecrRefCount(obj_); }
-  ObjRef(ObjRef&& o) noexcept : obj_(o.obj_) { Tcl_IncrRefCount(obj_); }
+  ~ObjRef() {
+    if (obj_) Tcl_DecrRefCount(obj_);
+  }
+  ObjRef(ObjRef&& o) noexcept : obj_(o.obj_) { o.obj_ = nullptr; }
   ObjRef(const ObjRef&) = delete;
   ObjRef& operator=(const ObjRef&) = delete;
   ObjRef& operator=(ObjRef&&) = delete;

@@ -24,10 +24,6 @@ CallResult outcome(Tcl_Interp* interp, int rc) {
   return result_of(interp);
 }
 
-}  // namespace
-
-namespace {
-
 // Where the script library compiled into the program is served; "" where there is none.
 std::string& embedded_root() {
   static std::string root;
