@@ -33,10 +33,12 @@ install: build
 uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
-# `make test` as a new user runs it: a minimal Debian 12 (debootstrap, plus git and make) in
-# $(BUILD)/fresh, a fresh clone of the committed HEAD, as root in a chroot.
+# `make test` as a new user runs it: a minimal Debian of release DEBIAN (13 unless told, or 12;
+# debootstrap, plus git and make) in $(BUILD)/fresh, a fresh clone of the committed HEAD, as root
+# in a chroot.
+DEBIAN ?= 13
 test-fresh:
-	bash scripts/test-fresh.sh $(BUILD)
+	bash scripts/test-fresh.sh $(BUILD) $(DEBIAN)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: setup
@@ -85,5 +87,6 @@ format-check: setup
 
 # Never deletes through the fresh root's mounts: they are taken down first.
 clean:
-	bash scripts/test-fresh.sh --unmount $(BUILD)
+	bash scripts/test-fresh.sh --unmount $(BUILD) 12
+	bash scripts/test-fresh.sh --unmount $(BUILD) 13
 	rm -rf --one-file-system $(BUILD)

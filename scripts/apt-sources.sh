@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The machine's own Debian archive, read from its apt sources (the `deb` entries it already has),
-# so that the builds follow whatever archive the machine is set up with.
+# Debian's archive as this machine's apt sources name it (the `deb` entries it already has), so
+# that the builds follow whatever archive, mirror or proxy the machine is set up with.
 #
 #   apt-sources.sh entries     one line per entry: TYPE URI SUITE COMPONENTS... [signed-by=FILE]
-#   apt-sources.sh archive     the address of the archive that serves the release itself
-#   apt-sources.sh enable-src  adds `deb-src` entries beside the release's `deb` entries, once
-#   apt-sources.sh fetch DIR PACKAGE...
-#                              downloads the source packages into DIR with `apt-get source`
-#                              (which checks them against the archive's signed index), enabling
-#                              the source lists first where they are off: of each package the
-#                              newest version whose files the archive serves; prints the path
-#                              of each package's .dsc file, one a line
+#   apt-sources.sh archive     the address of the archive that serves the machine's own release
+#   apt-sources.sh codename [VERSION]
+#                              the code name of the release with that number (13 is trixie), or
+#                              of the machine's own
+#   apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...
+#                              downloads the source packages of that release (the machine's own
+#                              by default) into DIR with `apt-get source`, which checks them
+#                              against the release's signed index: of each package the newest
+#                              version whose files the archive serves. Prints the path of each
+#                              package's .dsc file, one a line.
+#
+# The source index of a release is kept in an apt state of its own in the cache (its lists, and a
+# sources list made from the machine's `deb` entries with the release's suites in place of the
+# machine's), so the machine's own apt configuration is never changed.
 set -euo pipefail
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -75,43 +81,65 @@ case "${1:-}" in
     [ -n "$uri" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
     echo "$uri"
     ;;
-  enable-src)
-    if release_entries | awk '$1 == "deb-src" { found = 1 } END { exit !found }'; then exit 0; fi
-    list=$(release_entries | awk '$1 == "deb" {
-      signed = ""; comps = ""
-      for (k = 4; k <= NF; k++) if ($k ~ /^signed-by=/) signed = substr($k, 11); else comps = comps " " $k
-      sub(/^ /, "", comps)
-      print "Types: deb-src"; print "URIs: " $2; print "Suites: " $3; print "Components: " comps
-      if (signed != "") print "Signed-By: " signed
-      print ""
-    }')
-    [ -n "$list" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    printf '%s\n' "$list" | "${sudo[@]}" tee "$etc/sources.list.d/vantrel-deb-src.sources" >/dev/null
-    "${sudo[@]}" apt-get update
+  codename)
+    case "${2:-}" in
+      "") echo "$codename" ;;
+      12) echo bookworm ;;
+      13) echo trixie ;;
+      14) echo forky ;;
+      *) echo "apt-sources: no code name known for Debian $2" >&2; exit 1 ;;
+    esac
     ;;
   fetch)
-    dir=${2:?usage: apt-sources.sh fetch DIR PACKAGE...}
-    shift 2
-    mkdir -p "$dir"
-    apt-cache showsrc "$@" >/dev/null 2>&1 || bash "$0" enable-src >/dev/null
+    shift
+    release=$codename
+    if [ "${1:-}" = --release ]; then
+      release=${2:?usage: apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...}
+      shift 2
+    fi
+    dir=${1:?usage: apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...}
+    shift
+    cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+    state=$cache/apt/$release
+    mkdir -p "$dir" "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
+    # The machine's entries of its own release, for the named one: "bookworm-security" becomes
+    # "trixie-security", and so on. Signed as the machine's entries are, or by Debian's keyring.
+    release_entries | awk -v from="$codename" -v to="$release" '$1 == "deb" {
+        suite = to substr($3, length(from) + 1); signed = ""; comps = ""
+        for (k = 4; k <= NF; k++)
+          if ($k ~ /^signed-by=/) signed = substr($k, 11); else comps = comps " " $k
+        if (signed == "") signed = "/usr/share/keyrings/debian-archive-keyring.gpg"
+        print "deb-src [signed-by=" signed "] " $2 " " suite comps
+      }' >"$state/sources.list.new"
+    [ -s "$state/sources.list.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
+    apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
+      -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
+      -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+    # The index is read again when the entries changed or it is older than six hours.
+    if ! cmp -s "$state/sources.list.new" "$state/sources.list" ||
+      [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
+      mv "$state/sources.list.new" "$state/sources.list"
+      apt-get "${apt[@]}" update >"$state/update.log" 2>&1 ||
+        { tail -n 20 "$state/update.log" >&2; exit 1; }
+      touch "$state/updated"
+    fi
+    rm -f "$state/sources.list.new"
     for package in "$@"; do
       # The newest version first; a mirror that lists a version (often a security update) but does
       # not serve its files gives way to the next one it does serve.
       fetched=
-      for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -u -r -V); do
-        if (cd "$dir" && apt-get source --download-only "$package=$version" >/dev/null 2>&1); then
+      for version in $(apt-cache "${apt[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -u -r -V); do
+        if (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" >/dev/null 2>&1); then
           fetched=$version
           break
         fi
       done
-      [ -n "$fetched" ] || { echo "apt-sources: no version of $package could be downloaded" >&2; exit 1; }
+      [ -n "$fetched" ] || { echo "apt-sources: no version of $package in $release could be downloaded" >&2; exit 1; }
       echo "$dir/${package}_${fetched#*:}.dsc"
     done
     ;;
   *)
-    echo "usage: apt-sources.sh entries|archive|enable-src|fetch DIR PACKAGE..." >&2
+    echo "usage: apt-sources.sh entries|archive|codename [VERSION]|fetch [--release CODENAME] DIR PACKAGE..." >&2
     exit 2
     ;;
 esac

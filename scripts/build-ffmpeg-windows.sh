@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds ffmpeg.exe for Windows from Debian's own ffmpeg source package, with the mingw-w64
+# Cross-builds ffmpeg.exe for Windows from Debian 13's own ffmpeg source package (7.1), with the mingw-w64
 # toolchain that builds the program: static (no DLLs beyond the system's), LGPL only, no network,
 # no devices, no hardware acceleration, no encoders, and only the filters the ffmpeg command itself
 # selects. Every demuxer, muxer, parser, bitstream filter and native decoder stays, and zlib and
@@ -16,7 +16,9 @@
 set -euo pipefail
 dest=${1:?usage: build-ffmpeg-windows.sh DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+# shellcheck source=scripts/common.sh
+. "$here/common.sh"
+cache=$vantrel_cache
 host=x86_64-w64-mingw32
 cc=$host-gcc-posix
 
@@ -34,8 +36,8 @@ configure_line=(
 )
 
 # Debian's source files, checked by apt against the archive's signed index.
-sources=$cache/sources/ffmpeg
-mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch "$sources" ffmpeg zlib bzip2)
+sources=$cache/sources/$windows_sources/ffmpeg
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch --release "$windows_sources" "$sources" ffmpeg zlib bzip2)
 [ ${#dscs[@]} -eq 3 ] || { echo "build-ffmpeg-windows: the sources could not be fetched" >&2; exit 1; }
 ffmpeg_dsc=${dscs[0]} zlib_dsc=${dscs[1]} bzip2_dsc=${dscs[2]}
 # A .dsc and the files it names.
@@ -104,7 +106,7 @@ if [ ! -f "$built/.built" ]; then
   } >"$built/VERSION"
   printf '%s\n' "${configure_line[@]}" >"$built/configure-line.txt"
   cp "$0" "$built/build-ffmpeg-windows.sh"
-  cp "$here/apt-sources.sh" "$built/apt-sources.sh"
+  cp "$here/apt-sources.sh" "$here/common.sh" "$built/"
   rm -rf "$work"
   touch "$built/.built"
   echo "ffmpeg for Windows: built in $(($(date +%s) - start)) s, $(stat -c %s "$built/ffmpeg.exe") bytes"

@@ -11,10 +11,13 @@
 set -euo pipefail
 variant=${1:?usage: build-tcltk-windows.sh static|shared}
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+# shellcheck source=scripts/common.sh
+. "$here/common.sh"
+cache=$vantrel_cache
 
 # Debian's source files, checked by apt against the archive's signed index.
-mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch "$cache/sources/tcltk" tcl8.6 tk8.6)
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch --release "$windows_tcltk_sources" \
+  "$cache/sources/$windows_tcltk_sources/tcltk" tcl8.6 tk8.6)
 [ ${#dscs[@]} -eq 2 ] || { echo "build-tcltk-windows: the sources could not be fetched" >&2; exit 1; }
 tcl_tar=$(ls "${dscs[0]%_*}"_*.orig.tar.gz)
 tk_tar=$(ls "${dscs[1]%_*}"_*.orig.tar.gz)

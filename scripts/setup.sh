@@ -19,7 +19,8 @@ packages=(
   fonts-wqy-microhei locales
   imagemagick librsvg2-bin
   desktop-file-utils appstream x11-utils x11-xserver-utils
-  clang-format clang libclang-rt-14-dev
+  clang-format clang libclang-rt-dev
+  libc-l10n
 )
 
 # Each program that the project's own files start, with the package that brings it. A package

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs `make test` as a new user would: in a minimal Debian 12 made with debootstrap (plus git and
-# make), on a fresh clone of this repository's committed HEAD, as root in a chroot with /proc and
-# /dev mounted. The bootstrapped base is kept in the build folder and copied for each run.
+# Runs `make test` as a new user would: in a minimal Debian system of the given release made with
+# debootstrap (plus git and make), on a fresh clone of this repository's committed HEAD, as root
+# in a chroot with /proc and /dev mounted. The bootstrapped base is kept in the build folder, one
+# for each release, and copied for each run.
 #
-#   test-fresh.sh BUILD            run the check
-#   test-fresh.sh --unmount BUILD  only take down what an interrupted run left mounted
+#   test-fresh.sh BUILD [VERSION]            run the check on Debian VERSION (13, the stable
+#                                            release, unless told otherwise)
+#   test-fresh.sh --unmount BUILD [VERSION]  only take down what an interrupted run left mounted
 #
 # Nothing is ever deleted through a mount: every mount under the root is taken down first (retried,
 # then lazily), the script checks that none is left, and removes with rm --one-file-system.
@@ -16,17 +18,19 @@ if [ "${1:-}" = "--unmount" ]; then
   shift
 fi
 build=${1:-build}
+release=${2:-13}
+codename=$(bash "$(dirname "$0")/apt-sources.sh" codename "$release")
 # The archive this machine's own apt sources name, unless told otherwise.
 mirror=${VANTREL_DEBIAN_MIRROR:-$(bash "$(dirname "$0")/apt-sources.sh" archive)}
 repo=$(pwd)
 
-[ "$unmount_only" = yes ] && [ ! -d "$build/fresh" ] && exit 0
+[ "$unmount_only" = yes ] && [ ! -d "$build/fresh/debian-$release" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=VANTREL_DEBIAN_MIRROR bash "$0" "$@"
 fi
 
-mkdir -p "$build/fresh"
-work=$(cd "$build/fresh" && pwd)
+mkdir -p "$build/fresh/debian-$release"
+work=$(cd "$build/fresh/debian-$release" && pwd)
 base=$work/base
 root=$work/root
 
@@ -98,9 +102,9 @@ remove_tree "$root"
 if [ ! -f "$base/.complete" ]; then
   remove_tree "$base.new"
   remove_tree "$base"
-  echo "== Bootstrapping a minimal Debian 12 into $base"
+  echo "== Bootstrapping a minimal Debian $release ($codename) into $base"
   start=$SECONDS
-  debootstrap --variant=minbase --include=git,make bookworm "$base.new" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  debootstrap --variant=minbase --include=git,make "$codename" "$base.new" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 30 "$work/debootstrap.log" >&2; exit 1; }
   touch "$base.new/.complete"
   mv "$base.new" "$base"
@@ -117,10 +121,10 @@ mount --bind /dev "$root/dev"
 echo "== Cloning $(git -C "$repo" rev-parse --short HEAD) into the fresh root"
 git clone --quiet --no-hardlinks "$repo" "$root/root/vantrel"
 
-echo "== make test on the fresh machine"
+echo "== make test on the fresh Debian $release"
 start=$SECONDS
 # A login's environment on a new machine: no locale set, no display.
 chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   /bin/sh -c 'cd /root/vantrel && make test'
-echo "== make test passed on the fresh machine in $((SECONDS - start)) s"
+echo "== make test passed on the fresh Debian $release in $((SECONDS - start)) s"

@@ -37,7 +37,10 @@ wine_server_start
 trap 'wineserver -k || true' EXIT
 set_wine_dpi 96
 
-# The Linux side of the real drags and of the checksums, answering the tests' requests.
+# The Linux side of the real drags and of the checksums, answering the tests' requests; the
+# FFmpeg the Windows one must agree with is Debian 13's.
+VANTREL_REFERENCE_FFMPEG=$(bash scripts/debian-ffmpeg.sh 13)
+export VANTREL_REFERENCE_FFMPEG
 helper=$out/linux-helper
 rm -rf "$helper" && mkdir -p "$helper"
 bash scripts/wine-linux-helper.sh "$helper" &

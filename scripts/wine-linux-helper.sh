@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Does for the Windows tests under Wine what only the Linux side can: a real drag from a Linux
-# program onto their window, and checksums of media streams by Debian's FFmpeg. A test writes
-# NAME.request into FOLDER and waits for NAME.answer, handling its window's events meanwhile.
+# program onto their window, and what the reference FFmpeg (Debian 13's, which the Windows FFmpeg
+# must agree with; $VANTREL_REFERENCE_FFMPEG) does. A test writes NAME.request into FOLDER and
+# waits for NAME.answer, handling its window's events meanwhile.
 #   drag X Y          then one Linux path a line: drag those files to the screen point X Y
 #   hash              then one Linux path: the per-stream packet checksums of that file
-#   merge             then the audio and the video path: Debian's FFmpeg merges them as the
-#                     program would; answers "exit N size S", then the tool's standard error,
-#                     then the per-stream packet checksums of what it wrote
+#   merge             then the audio and the video path: the reference FFmpeg merges them with the
+#                     program's command; answers "exit N size S", the output's path, the tool's
+#                     standard error, a line "--", then the per-stream packet checksums of what
+#                     it wrote
 #   wine-linux-helper.sh FOLDER
 set -uo pipefail
 folder=$1
@@ -38,18 +40,22 @@ drag() {
   echo dragged
 }
 
+reference=${VANTREL_REFERENCE_FFMPEG:?the reference FFmpeg (scripts/debian-ffmpeg.sh)}
+
 hash() {
-  ffmpeg -hide_banner -loglevel error -i "$1" -map 0 -c copy -f streamhash -hash md5 -
+  "$reference" -hide_banner -loglevel error -i "$1" -map 0 -c copy -f streamhash -hash md5 -
 }
 
 merge() {
   local work code
   work=$(mktemp -d)
-  ffmpeg -hide_banner -loglevel error -y -nostdin -i "$1" -i "$2" -acodec copy -vcodec copy \
+  "$reference" -hide_banner -loglevel error -y -nostdin -i "$1" -i "$2" -acodec copy -vcodec copy \
     "$work/out.mp4" 2>"$work/err"
   code=$?
   echo "exit $code size $(stat -c %s "$work/out.mp4" 2>/dev/null || echo 0)"
+  echo "$work/out.mp4"
   cat "$work/err"
+  echo --
   [ -s "$work/out.mp4" ] && hash "$work/out.mp4"
   rm -rf "$work"
 }

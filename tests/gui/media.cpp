@@ -88,6 +88,20 @@ std::map<std::string, std::string> stream_hashes(const fs::path& file) {
   return parse_stream_hashes(r ? r->out : "");
 }
 
+Verdict direct_verdict(const fs::path& audio, const fs::path& video, const fs::path& output) {
+  const auto r = run_captured(
+      {.args = merge_command(real_ffmpeg(), audio.string(), video.string(), output.string()),
+       .search = SearchPath::yes});
+  EXPECT_TRUE(r) << describe(r.error().error);
+  if (!r) return {};
+  Verdict v;
+  std::error_code ec;
+  v.merged = r->exit_code == 0 && fs::file_size(output, ec) > 0 && !ec;
+  if (v.merged) v.hashes = stream_hashes(output);
+  v.report = failure_report(r->err, r->out);
+  return v;
+}
+
 std::vector<std::string> picture_hashes(const fs::path& file) {
   const auto r = run_captured({.args = {real_ffmpeg(), "-hide_banner", "-loglevel", "error", "-i",
                                         fs::absolute(file).string(), "-map", "0:v", "-fps_mode",

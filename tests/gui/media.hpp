@@ -19,6 +19,18 @@ const Media& media();
 /// call by the real FFmpeg program.
 const std::filesystem::path& download_media();
 
+/// What the FFmpeg program under test decides on a pair when it is run directly with the
+/// program's own command.
+struct Verdict {
+  bool merged = false;  // exit status 0 and an output file that is not empty
+  std::string report;   // what the window shows of a refusal (see failure_report)
+  std::map<std::string, std::string> hashes;  // of the output, when merged
+};
+
+/// Runs the FFmpeg program under test on the pair, writing to `output`.
+Verdict direct_verdict(const std::filesystem::path& audio, const std::filesystem::path& video,
+                       const std::filesystem::path& output);
+
 /// Per-stream checksums of the packets ("a" and "v" to MD5), as the FFmpeg program reports them.
 std::map<std::string, std::string> stream_hashes(const std::filesystem::path& file);
 

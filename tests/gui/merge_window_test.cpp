@@ -52,6 +52,9 @@ class Merge : public WindowTest {
     set_path(bin.string() + ":/usr/bin:/bin");
     return bin / "ffmpeg";
   }
+  /// Merges `pair` of the download-like media through the window and holds the outcome to the
+  /// verdict of the FFmpeg program under test, run directly on the same files.
+  void expect_the_tools_verdict(const DownloadPair& pair);
   fs::path out_;
 };
 
@@ -244,17 +247,6 @@ TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
   EXPECT_EQ(boxes()[0].title, "完成");
 }
 
-TEST_F(Merge, CopyingWavIntoMp4FailsWithTheToolsOwnText) {
-  make_app();
-  fill(media().wav.string(), media().video.string(), out_.string());
-  tcl({ui->merge_btn, "invoke"});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].title, "合并失败");
-  EXPECT_NE(boxes()[0].message.find("pcm_s16le"), std::string::npos) << boxes()[0].message;
-  EXPECT_EQ(ui->status_var.get(), "失败。");
-  EXPECT_EQ(ui->audio_var.get(), media().wav.string());
-}
-
 TEST_F(Merge, ABoxThatCannotBeShownAfterAFailedRunBecomesAnError) {
   fake_tool("echo broken >&2\nexit 1\n");
   make_app();
@@ -398,34 +390,68 @@ bool shows_in_order(const std::vector<std::string>& shown, const std::vector<std
   return !shown.empty();
 }
 
-// Pairs as users download them: each merges packet-exact, or is refused with the tool's own
-// report.
-TEST_F(Merge, DownloadLikePairsMergePacketExactOrAreRefusedWithTheToolsReport) {
+// A success holds exactly the packets the direct run wrote (and, where the muxer keeps them, the
+// inputs' own); a refusal shows the report that the direct run printed.
+void Merge::expect_the_tools_verdict(const DownloadPair& pair) {
+  SCOPED_TRACE(pair.what);
+  const fs::path& out = out_;
+  tcl({"set", "::test::boxes", ""});
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path audio = download_media() / pair.audio, video = download_media() / pair.video;
+  const Verdict direct = direct_verdict(audio, video, out / "direct.mp4");
+  fill(audio.string(), video.string(), out.string());
+  tcl({ui->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  const Box shown = boxes()[0];
+  if (!direct.merged) {
+    EXPECT_EQ(shown.title, "合并失败") << shown.message;
+    EXPECT_EQ(comparable_report(shown.message, out.string()),
+              comparable_report(direct.report, out.string()));
+    EXPECT_EQ(ui->status_var.get(), "失败。");
+    return;
+  }
+  ASSERT_EQ(shown.title, "完成") << shown.message;
+  const fs::path output = shown.message.substr(std::string("合并成功：\n").size());
+  const auto merged = stream_hashes(output);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged, direct.hashes);
+  EXPECT_EQ(merged.at("a"), stream_hashes(audio).at("a"));
+  if (pair.video_packets == Packets::as_input) {
+    EXPECT_EQ(merged.at("v"), stream_hashes(video).at("v"));
+  } else {
+    EXPECT_TRUE(shows_in_order(picture_hashes(output), picture_hashes(video)));
+  }
+}
+
+// Pairs as users download them, from FFmpeg and from other tools: each gets the verdict of the
+// FFmpeg program under test.
+TEST_F(Merge, DownloadLikePairsGetTheToolsOwnVerdict) {
   make_app();
+  for (const DownloadPair& pair : download_pairs) expect_the_tools_verdict(pair);
+}
+
+// The major version of the FFmpeg program under test.
+int ffmpeg_major_version() {
+  const auto r = run_captured({.args = {"ffmpeg", "-version"}, .search = SearchPath::yes});
+  const std::string prefix = "ffmpeg version ";
+  if (!r || r->out.rfind(prefix, 0) != 0) return 0;
+  return std::atoi(r->out.c_str() + prefix.size());
+}
+
+// WAV and FLAC audio with an H.264 video get the tool's verdict through the window: FFmpeg 7
+// (Debian 13's) copies both into MP4 (as ipcm and fLaC tracks); earlier ones (Debian 12's 5.1)
+// refuse them, and the window shows that FFmpeg's own report.
+TEST_F(Merge, WavAndFlacAudioGetTheToolsOwnVerdict) {
+  make_app();
+  const int major = ffmpeg_major_version();
+  ASSERT_GT(major, 0);
   for (const DownloadPair& pair : download_pairs) {
-    tcl({"set", "::test::boxes", ""});
-    fs::remove_all(out_);
-    fs::create_directories(out_);
-    const fs::path audio = download_media() / pair.audio, video = download_media() / pair.video;
-    fill(audio.string(), video.string(), out_.string());
-    tcl({ui->merge_btn, "invoke"});
-    ASSERT_EQ(boxes().size(), 1u) << pair.what;
-    const Box shown = boxes()[0];
-    if (pair.refusal) {
-      EXPECT_EQ(shown.title, "合并失败") << pair.what;
-      EXPECT_NE(shown.message.find(pair.refusal), std::string::npos) << shown.message;
-      EXPECT_EQ(ui->status_var.get(), "失败。") << pair.what;
-      continue;
+    if (std::string(pair.what) != "WAV" && std::string(pair.what) != "FLAC") continue;
+    expect_the_tools_verdict(pair);
+    if (major >= 7) {
+      EXPECT_EQ(boxes().at(0).title, "完成") << pair.what << ": " << boxes().at(0).message;
     }
-    ASSERT_EQ(shown.title, "完成") << pair.what << ": " << shown.message;
-    const fs::path output = shown.message.substr(std::string("合并成功：\n").size());
-    const auto merged = stream_hashes(output);
-    ASSERT_EQ(merged.size(), 2u) << pair.what;
-    EXPECT_EQ(merged.at("a"), stream_hashes(audio).at("a")) << pair.what;
-    if (pair.video_packets == Packets::as_input)
-      EXPECT_EQ(merged.at("v"), stream_hashes(video).at("v")) << pair.what;
-    else
-      EXPECT_TRUE(shows_in_order(picture_hashes(output), picture_hashes(video))) << pair.what;
   }
 }
 

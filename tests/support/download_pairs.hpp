@@ -1,6 +1,11 @@
-// Audio and video files as users download them (made by tests/support/make_media.sh), and what
-// Debian's FFmpeg does with each pair when it copies both streams into an MP4 file.
+// Audio and video files as users download them (made by tests/support/make_media.sh). Whether a
+// pair can be copied into an MP4 file is the FFmpeg program's own verdict, which differs between
+// its versions (5.1 refuses WAV and FLAC, 7.1 takes both): the tests find it out by running the
+// FFmpeg under test, and hold the window to it.
 #pragma once
+
+#include <cctype>
+#include <string>
 
 namespace vantrel::testing {
 
@@ -17,25 +22,42 @@ struct DownloadPair {
   const char* what;
   const char* audio;  // file names in the media folder
   const char* video;
-  /// Part of the tool's report when it refuses the pair; null when the merge succeeds.
-  const char* refusal;
   Packets video_packets = Packets::as_input;
 };
 
 inline constexpr DownloadPair download_pairs[] = {
-    {"VP9 and Opus in WebM", "opus.webm", "vp9.webm", nullptr},
-    {"fragmented MP4", "frag.m4a", "frag.mp4", nullptr},
-    {"AV1 in MP4", "audio.m4a", "av1.mp4", nullptr},
-    {"H.265 in Matroska with AC-3", "audio.ac3", "hevc.mkv", nullptr},
-    {"MP3", "audio.mp3", "video.mp4", nullptr},
-    {"Vorbis in Ogg", "vorbis.ogg", "video.mp4", nullptr},
-    {"FLAC", "audio.flac", "video.mp4", "flac in MP4 support is experimental"},
-    {"WAV", "audio.wav", "video.mp4", "pcm_s16le"},
-    {"x264's Matroska", "audio.m4a", "x264.mkv", nullptr},
-    {"x264's raw H.264", "audio.m4a", "x264.264", nullptr, Packets::rewritten},
-    {"mkvmerge's Matroska", "audio.m4a", "mkvmerge.mkv", nullptr},
-    {"mkvmerge's zlib-compressed tracks", "mkvmerge-zlib.mka", "mkvmerge-zlib.mkv", nullptr},
-    {"GStreamer's fragmented MP4", "audio.m4a", "gst-frag.mp4", nullptr},
+    {"VP9 and Opus in WebM", "opus.webm", "vp9.webm"},
+    {"fragmented MP4", "frag.m4a", "frag.mp4"},
+    {"AV1 in MP4", "audio.m4a", "av1.mp4"},
+    {"H.265 in Matroska with AC-3", "audio.ac3", "hevc.mkv"},
+    {"MP3", "audio.mp3", "video.mp4"},
+    {"Vorbis in Ogg", "vorbis.ogg", "video.mp4"},
+    {"FLAC", "audio.flac", "video.mp4"},
+    {"WAV", "audio.wav", "video.mp4"},
+    {"x264's Matroska", "audio.m4a", "x264.mkv"},
+    {"x264's raw H.264", "audio.m4a", "x264.264", Packets::rewritten},
+    {"mkvmerge's Matroska", "audio.m4a", "mkvmerge.mkv"},
+    {"mkvmerge's zlib-compressed tracks", "mkvmerge-zlib.mka", "mkvmerge-zlib.mkv"},
+    {"GStreamer's fragmented MP4", "audio.m4a", "gst-frag.mp4"},
 };
+
+/// A report of the FFmpeg program with what differs from one run to the next left out: the
+/// addresses of its objects ("[mp4 @ 0x55d0c2e0]") and the name of an output file in `folder`
+/// ("folder/20261217_093000.mp4", the name the program takes from the time).
+inline std::string comparable_report(std::string report, const std::string& folder) {
+  for (std::size_t at = 0; (at = report.find(folder, at)) != std::string::npos;) {
+    const std::size_t end = report.find(".mp4", at + folder.size());
+    if (end == std::string::npos) break;
+    report.replace(at, end + 4 - at, "OUTPUT");
+    at += 6;
+  }
+  for (std::size_t at = 0; (at = report.find("@ 0x", at)) != std::string::npos;) {
+    std::size_t end = at + 4;
+    while (end < report.size() && std::isxdigit(static_cast<unsigned char>(report[end]))) ++end;
+    report.replace(at, end - at, "@ ADDRESS");
+    at += 9;
+  }
+  return report;
+}
 
 }  // namespace vantrel::testing

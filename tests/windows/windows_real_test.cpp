@@ -85,9 +85,36 @@ std::string ask_linux_side(const std::vector<std::string>& lines, tk::Interp* pu
   return text.str();
 }
 
-// Per-stream packet checksums ("a" and "v" to MD5) by Debian's FFmpeg.
+// Per-stream packet checksums ("a" and "v" to MD5) by Debian 13's FFmpeg.
 std::map<std::string, std::string> stream_hashes(const fs::path& file) {
   return testing::parse_stream_hashes(ask_linux_side({"hash", unix_path(file)}, nullptr));
+}
+
+// What Debian 13's FFmpeg does with a pair, run on the Linux side with the program's command.
+struct Reference {
+  bool merged = false;                        // exit status 0 and an output file that is not empty
+  std::string report;                         // its report of a refusal, as the window shows one
+  std::string folder;                         // the Linux folder it wrote its output into
+  std::map<std::string, std::string> hashes;  // of what it wrote
+};
+
+Reference reference_merge(const fs::path& audio, const fs::path& video) {
+  // "exit N size S", the output's path, the tool's standard error up to a line "--", then the
+  // per-stream packet checksums of what it wrote.
+  std::istringstream answer(ask_linux_side({"merge", unix_path(audio), unix_path(video)}, nullptr));
+  std::string status, line, err;
+  std::getline(answer, status);
+  Reference r;
+  std::string output;
+  std::getline(answer, output);
+  r.folder = output.substr(0, output.rfind('/'));
+  while (std::getline(answer, line) && line != "--") err += line + "\n";
+  std::stringstream rest;
+  rest << answer.rdbuf();
+  r.merged = status.rfind("exit 0 size ", 0) == 0 && status != "exit 0 size 0";
+  r.report = failure_report(err, "");
+  if (r.merged) r.hashes = testing::parse_stream_hashes(rest.str());
+  return r;
 }
 
 // A real window of the program under Wine, with its message boxes recorded.
@@ -328,29 +355,41 @@ TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
 }
 
 // The same pairs as the Linux tests, from FFmpeg and from other tools: each verdict of the bundled
-// tool agrees with Debian's FFmpeg on the same files, and every success holds exactly the packets
-// that Debian's FFmpeg writes (and, where the muxer keeps them as they are, the inputs' packets).
+// tool agrees with Debian 13's FFmpeg on the same files, every success holds exactly the packets
+// that Debian 13's FFmpeg writes (and, where the muxer keeps them as they are, the inputs'
+// packets), and every refusal shows the report that Debian 13's FFmpeg gives.
 TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
   for (const testing::DownloadPair& pair : testing::download_pairs) {
+    SCOPED_TRACE(pair.what);
     interp_->set_var("::boxes", "");
     const fs::path audio = media_ / pair.audio, video = media_ / pair.video;
-    const std::string debian =
-        ask_linux_side({"merge", unix_path(audio), unix_path(video)}, nullptr);
-    const bool debian_merged =
-        debian.rfind("exit 0 size ", 0) == 0 && debian.find("size 0\n") == std::string::npos;
+    const Reference debian = reference_merge(audio, video);
     merge(audio, video);
-    ASSERT_EQ(boxes().size(), 1u) << pair.what;
+    ASSERT_EQ(boxes().size(), 1u);
     const Box shown = boxes()[0];
-    EXPECT_EQ(debian_merged, pair.refusal == nullptr) << pair.what << ": " << debian;
-    if (!debian_merged) {
-      EXPECT_EQ(shown.title, "合并失败") << pair.what << ": " << shown.message;
-      EXPECT_NE(shown.message.find(pair.refusal), std::string::npos) << shown.message;
-      EXPECT_NE(debian.find(pair.refusal), std::string::npos) << debian;
+    if (!debian.merged) {
+      EXPECT_EQ(shown.title, "合并失败") << shown.message;
+      EXPECT_EQ(testing::comparable_report(shown.message, utf8(out_)),
+                testing::comparable_report(debian.report, debian.folder));
       continue;
     }
-    SCOPED_TRACE(pair.what);
     expect_packet_exact(shown, audio, video, pair.video_packets);
-    EXPECT_EQ(merged_hashes(shown), testing::parse_stream_hashes(debian)) << debian;
+    EXPECT_EQ(merged_hashes(shown), debian.hashes);
+  }
+}
+
+// WAV and FLAC audio, which FFmpeg 7 copies into MP4 (as ipcm and fLaC tracks), merge with the
+// bundled tool under every code page, holding exactly the packets Debian 13's FFmpeg writes.
+TEST_F(WindowsFfmpeg, WavAndFlacAudioMerge) {
+  for (const char* name : {"audio.wav", "audio.flac"}) {
+    SCOPED_TRACE(name);
+    interp_->set_var("::boxes", "");
+    const fs::path audio = input(name[6] == 'w' ? L"音频 声音.wav" : L"音频 声音.flac", name);
+    const fs::path video = input(L"视频 片段.mp4", "video.mp4");
+    merge(audio, video);
+    ASSERT_EQ(boxes().size(), 1u);
+    expect_packet_exact(boxes()[0], audio, video);
+    EXPECT_EQ(merged_hashes(boxes()[0]), reference_merge(audio, video).hashes);
   }
 }
 
