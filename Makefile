@@ -1,7 +1,7 @@
 # Two commands for a fresh Debian machine:
 #   make run    install what is missing, build, start the program
-#   make test   install what is missing, build, run every test (window tests under Xvfb when no
-#               display is set)
+#   make test   install what is missing, build, run every test (the window tests on an X server
+#               of their own)
 BUILD ?= build
 CMAKE_FLAGS ?=
 # Where `make install` puts the program: for the user who runs it, unless told otherwise.
@@ -22,8 +22,10 @@ build: setup
 run: build
 	./$(BUILD)/vantrel_gui
 
+# LOCALE=zh_CN.UTF-8 runs them in that locale (made for the build when the system lacks it).
+LOCALE ?=
 test: build
-	bash scripts/run-tests.sh $(BUILD)
+	bash scripts/run-tests.sh $(BUILD) $(LOCALE)
 
 # The program in PREFIX/lib/vantrel, with its desktop entry, icons and AppStream file.
 install: build

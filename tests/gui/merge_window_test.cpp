@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -224,11 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"PrintsInvalidBytesEvenWhenItSucceeds", "printf '\\351' \nprintf x > \"${14}\"\n",
                  "错误", "第 1 个字节", true, "错误。"},
         // A tool that cannot be run, or whose interpreter is missing, is an error, not missing.
-        ToolCase{"CannotBeRun", "exit 0\n", "错误", "Permission denied", true, "错误。",
-                 Tool::not_executable},
+        // The system's text for the error, in the locale's language, then its number.
+        ToolCase{"CannotBeRun", "exit 0\n", "错误",
+                 "/fake bin/ffmpeg：" + std::string(std::strerror(EACCES)) + " (errno 13)", true,
+                 "错误。", Tool::not_executable},
         ToolCase{"HasNoInterpreter", "exit 0\n", "错误",
-                 "/fake bin/ffmpeg：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。"
-                 "（No such file or directory (errno 2)）",
+                 "/fake bin/ffmpeg：文件存在，但无法运行，可能缺少它所需的解释器、加载器或库。（" +
+                     std::string(std::strerror(ENOENT)) + " (errno 2)）",
                  true, "错误。", Tool::missing_interpreter},
         ToolCase{"IsNowhere", "", "未找到 ffmpeg",
                  "未找到 ffmpeg 可执行文件。\n请将 ffmpeg.exe 放在本脚本同目录，或添加到 PATH。",

@@ -1,7 +1,9 @@
 // The browse buttons and the folder opener on the real window.
 #include <dirent.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -169,7 +171,9 @@ TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
   tcl({".content.outdir.open", "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "错误");
-  EXPECT_EQ(boxes()[0].message, "无法启动 xdg-open：No such file or directory (errno 2)");
+  // The system's text for the error, in the locale's language, then its number.
+  EXPECT_EQ(boxes()[0].message,
+            "无法启动 xdg-open：" + std::string(std::strerror(ENOENT)) + " (errno 2)");
   EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 

@@ -17,6 +17,7 @@
 #include "app/app.hpp"
 #include "platform/process.hpp"
 #include "support/window_layout.hpp"
+#include "support/x_server.hpp"
 #include "tk/tk.hpp"
 
 extern char** environ;
@@ -24,49 +25,6 @@ extern char** environ;
 namespace vantrel::testing {
 namespace {
 namespace fs = std::filesystem;
-
-// An Xvfb server of the test's own; it tells its display number once it is ready.
-class XServer {
- public:
-  explicit XServer(int dpi) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    // -noreset: the resources set before the window connects survive the setter leaving.
-    std::vector<std::string> args = {
-        "Xvfb", "-displayfd",   "3",    "-nolisten",        "tcp", "-noreset", "-screen",
-        "0",    "2400x1400x24", "-dpi", std::to_string(dpi)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const bool started =
-        ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(ready[1]);
-    std::string number;
-    char c;
-    while (started && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    if (!started) pid_ = -1;
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  /// ":N", or "" when the server did not start.
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct ScaleCase {
   const char* name;

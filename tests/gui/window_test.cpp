@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "gui/window_fixture.hpp"
-#include "gui/x11_close.hpp"
+#include "gui/x11.hpp"
 #include "platform/process.hpp"
 
 extern char** environ;
@@ -164,6 +164,7 @@ TEST(Closing, TheWindowEndsTheProgramAndWritesNothing) {
     char* argv[] = {program.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The test's X server is its own: the program it started owns every window of the class.
     const auto found = run_captured(
         {.args = {"timeout", "20", "xdotool", "search", "--sync", "--class", "^Vantrel$"},
          .search = SearchPath::yes});

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/recording_view.hpp"
+#include "support/scratch.hpp"
 #include "tk/lists.hpp"
 
 namespace vantrel {
@@ -16,16 +17,12 @@ using testing::RecordingView;
 class DropHandlers : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::absolute("vantrel drop handlers");
     fs::create_directories(dir_ / "out");
     fs::create_directories(dir_ / "songs.mp3");  // a folder, whatever its name says
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string at(const char* name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string at(const char* name) const { return scratch_.at(name); }
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(DropHandlers, TheWindowSortsByKindThenFillsEmptyFieldsByPosition) {

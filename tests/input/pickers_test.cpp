@@ -9,6 +9,7 @@
 #include "input/media_kinds.hpp"
 #include "platform/opener.hpp"
 #include "support/recording_view.hpp"
+#include "support/scratch.hpp"
 
 namespace vantrel {
 namespace {
@@ -70,7 +71,8 @@ TEST(Pickers, ACancelledDialogChangesNothing) {
 }
 
 TEST(OpenOutdir, AnEmptyOrMissingFolderIsReportedAndNothingStarts) {
-  const fs::path file = fs::absolute("vantrel open outdir file");
+  const testing::ScratchDir dir;
+  const fs::path file = dir / "a file";
   std::ofstream(file) << "x";
   struct Case {
     std::string outdir, box;
@@ -87,7 +89,6 @@ TEST(OpenOutdir, AnEmptyOrMissingFolderIsReportedAndNothingStarts) {
     EXPECT_FALSE(open_outdir(view)) << c.outdir;
     EXPECT_EQ(view.events, std::vector<std::string>{c.box + " (就绪。, on)"}) << c.outdir;
   }
-  fs::remove(file);
 }
 
 // The folder opener of each system, the system as a value.

@@ -10,7 +10,14 @@ export LC_ALL=C.UTF-8
 src=$1
 build=$2
 work=$(mktemp -d)
-trap 'kill "${program:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# An X server of the test's own, never the display of the person who runs it.
+exec {xvfb_ready}< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x800x24 -dpi 96 2>/dev/null &
+  echo "pid $!")
+read -r _ xvfb <&"$xvfb_ready"
+read -r display <&"$xvfb_ready"
+export DISPLAY=:$display
+unset XAUTHORITY
+trap 'kill "${program:-}" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A prefix that already holds another program's files, which must survive; spaces and Chinese in
@@ -62,6 +69,7 @@ program_path=${exec_line#\"}
 program_path=${program_path%\"}
 "$program_path" &
 program=$!
+# The X server is the test's own: the program it started owns every window of the class.
 window=$(timeout 20 xdotool search --sync --class '^Vantrel$' | head -n 1) || true
 [ -n "$window" ] || fail "no window of the class Vantrel"
 title=$(xprop -id "$window" _NET_WM_NAME)

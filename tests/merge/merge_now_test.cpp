@@ -11,45 +11,30 @@
 #include "merge/merge.hpp"
 #include "platform/path_rules.hpp"
 #include "support/recording_view.hpp"
+#include "support/scratch.hpp"
 
 namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 using testing::RecordingView;
 
-void set_path(const std::string& value) {
-#ifdef _WIN32
-  ::_putenv_s("PATH", value.c_str());
-#else
-  ::setenv("PATH", value.c_str(), 1);
-#endif
-}
-
 class MergeNow : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::absolute("vantrel merge now");
-    fs::remove_all(dir_);
     for (const char* d : {"bin", "program", "out", "empty"}) fs::create_directories(dir_ / d);
     fs::copy_file(TEST_CHILD, dir_ / "bin" / ffmpeg_name(host_os));
     std::ofstream(dir_ / "a.m4a") << "a";
     std::ofstream(dir_ / "fails.m4a") << "a";
     std::ofstream(dir_ / "v.mp4") << "v";
-    const char* path = std::getenv("PATH");
-    old_path_ = path ? path : "";
-    set_path((dir_ / "bin").string());
+    path_.set((dir_ / "bin").string());
     view_.audio = (dir_ / "a.m4a").string();
     view_.video = " \"" + (dir_ / "v.mp4").string() + "\" ";  // trimmed before use
     view_.outdir = (dir_ / "out").string();
   }
-  void TearDown() override {
-    set_path(old_path_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   void merge() { merge_now(view_, (dir_ / "program").string()); }
-  fs::path dir_;
-  std::string old_path_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
+  testing::ScopedEnv path_{"PATH", ""};
   RecordingView view_;
 };
 
@@ -125,7 +110,7 @@ TEST_F(MergeNow, EachFailureShowsItsBoxWhileTheMergeStillShowsThenItsStatus) {
     view.audio = c.audio, view.video = (dir_ / "v.mp4").string(),
     view.outdir = (dir_ / "out").string();
     view.failing_boxes = c.failing_boxes;
-    set_path(c.path);
+    path_.set(c.path);
     merge_now(view, (dir_ / "program").string());
     EXPECT_EQ(view.events, (std::vector<std::string>{"button: off", "status: 正在合并...", "redraw",
                                                      c.box + " (正在合并..., off)",

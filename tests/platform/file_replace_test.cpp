@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,28 +14,16 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/scratch.hpp"
+
 namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_text;
 
 class FileReplace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::absolute("vantrel file replace");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
   /// The names in the folder, apart from the ones given.
   std::vector<std::string> others(std::initializer_list<const char*> known) const {
     std::vector<std::string> names;
@@ -46,7 +33,8 @@ class FileReplace : public ::testing::Test {
     }
     return names;
   }
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST(TemporaryNames, OnlyTheExactFormOfTheProgramsOwnCounts) {
@@ -63,7 +51,7 @@ TEST_F(FileReplace, ANewFileIsCreatedAndAnOldOneReplacedWithNothingLeftBeside) {
   const fs::path file = dir_ / "s.json";
   ASSERT_TRUE(write_file_replacing(file.string(), "one"));
   ASSERT_TRUE(write_file_replacing(file.string(), "two"));
-  EXPECT_EQ(read(file), "two");
+  EXPECT_EQ(read_text(file), "two");
   EXPECT_TRUE(others({"s.json"}).empty());
 }
 
@@ -75,7 +63,7 @@ TEST_F(FileReplace, AReadOnlyFileStaysAsItIs) {
   const auto r = write_file_replacing(file.string(), "new");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, ERROR_ACCESS_DENIED);
-  EXPECT_EQ(read(file), "mine");
+  EXPECT_EQ(read_text(file), "mine");
   EXPECT_TRUE(others({"s.json"}).empty());
   ::SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -89,13 +77,13 @@ TEST_F(FileReplace, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
   ASSERT_TRUE(write_file_replacing((dir_ / "s.json").string(), "new"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "s.json"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "middle.json"));
-  EXPECT_EQ(read(dir_ / "real" / "s.json"), "new");
+  EXPECT_EQ(read_text(dir_ / "real" / "s.json"), "new");
   EXPECT_EQ(replacement_target((dir_ / "s.json").string()), (dir_ / "real" / "s.json").string());
   // A link to a file that does not exist yet makes that file.
   fs::create_symlink(dir_ / "real" / "later.json", dir_ / "later.json");
   ASSERT_TRUE(write_file_replacing((dir_ / "later.json").string(), "made"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "later.json"));
-  EXPECT_EQ(read(dir_ / "real" / "later.json"), "made");
+  EXPECT_EQ(read_text(dir_ / "real" / "later.json"), "made");
   EXPECT_EQ(others({"s.json", "middle.json", "later.json", "real"}), std::vector<std::string>{});
 }
 
@@ -107,7 +95,7 @@ TEST_F(FileReplace, TheFileKeepsItsPermissionBits) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(read(file), "new");
+  EXPECT_EQ(read_text(file), "new");
 }
 
 // Also for the superuser, whom the system would let write it: its user took write permission away.
@@ -118,7 +106,7 @@ TEST_F(FileReplace, AFileItsUserMadeReadOnlyStaysAsItIs) {
   const auto r = write_file_replacing(file.string(), "new");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, EACCES);
-  EXPECT_EQ(read(file), "mine");
+  EXPECT_EQ(read_text(file), "mine");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0400u);

@@ -24,6 +24,7 @@
 #endif
 
 #include "support/nul_split.hpp"
+#include "support/scratch.hpp"
 
 namespace vantrel {
 namespace {
@@ -31,30 +32,11 @@ namespace fs = std::filesystem;
 
 const std::string child = TEST_CHILD;
 
-std::string process_number() {
-#ifdef _WIN32
-  return std::to_string(::GetCurrentProcessId());
-#else
-  return std::to_string(::getpid());
-#endif
-}
-
-// A fresh folder for one test, beside the tests (the temporary folder of a Wine prefix made under
-// another locale may not exist), removed at its end.
 class Process : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::absolute("vantrel process " + process_number() + " " +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(Process, EveryArgumentArrivesUnchanged) {
@@ -163,11 +145,11 @@ TEST_F(Process, AProgramWhoseLoaderIsMissingIsNotReportedAsNotFound) {
     EXPECT_EQ(r.error().error.code, ENOENT) << program;
   }
   // Found along PATH by the system as well.
-  const std::string old_path = std::getenv("PATH");
-  ::setenv("PATH", ("/nonexistent:" + dir_.string()).c_str(), 1);
-  const RunFailureKind searched = failure_of({.args = {"tool"}, .search = SearchPath::yes});
-  ::setenv("PATH", old_path.c_str(), 1);
-  EXPECT_EQ(searched, RunFailureKind::loader_missing);
+  {
+    const testing::ScopedEnv path("PATH", "/nonexistent:" + dir_.string());
+    EXPECT_EQ(failure_of({.args = {"tool"}, .search = SearchPath::yes}),
+              RunFailureKind::loader_missing);
+  }
   // A relative name in the working directory.
   const fs::path old = fs::current_path();
   fs::current_path(dir_);

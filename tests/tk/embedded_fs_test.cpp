@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -24,11 +25,12 @@ tk::Interp::Options tcl_only() {
   return {.library_folder = installed_library, .app_name = "", .with_tk = false};
 }
 
-// One mount for the whole test program.
+// One mount for the whole test program, inside a file of its own process (tests run side by side
+// each have one).
 class EmbeddedFs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    program_ = fs::absolute("vantrel embedded program.exe");
+    program_ = fs::absolute("vantrel embedded program " + testing::process_number() + ".exe");
     std::ofstream(program_) << "a program";
     static const std::string gb2312 = read_installed_encoding("gb2312");
     static const std::string cp936 = read_installed_encoding("cp936");

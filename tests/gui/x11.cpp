@@ -1,9 +1,13 @@
-// Kept apart from the tests: Xlib's macros (None, Bool, ...) clash with GoogleTest's names.
-#include "gui/x11_close.hpp"
+#include "gui/x11.hpp"
 
 #include <X11/Xlib.h>
 
 namespace vantrel::testing {
+
+bool hold_display_open() {
+  static Display* const held = ::XOpenDisplay(nullptr);
+  return held != nullptr;
+}
 
 void ask_to_close(unsigned long window) {
   Display* display = ::XOpenDisplay(nullptr);
