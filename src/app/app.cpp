@@ -7,6 +7,7 @@
 #include "input/drop_list.hpp"
 #include "input/drop_targets.hpp"
 #include "input/pickers.hpp"
+#include "merge/merge.hpp"
 #include "merge/merge_now.hpp"
 #include "platform/process.hpp"
 #include "tk/dnd.hpp"
@@ -118,7 +119,7 @@ void App::open_outdir() {
 }
 
 void App::merge_now() {
-  vantrel::merge_now(*window_, program_folder_);
+  vantrel::merge_now(*window_, program_folder_, timestamp);
 }
 
 void App::on_drop_audio(std::string_view data) {
@@ -149,34 +150,40 @@ void App::reap_children() {
 }
 
 void App::set_up_drops() {
-  if (!DnD_AVAILABLE) {
-    window_->set_status(dnd_install_hint(host_desktop));
-    return;
-  }
   drop_targets_ = {{widgets().audio_entry, DropKind::audio},
                    {widgets().video_entry, DropKind::video},
                    {widgets().outdir_entry, DropKind::dir},
                    {".", DropKind::any}};
-  if (system_file_drops_supported()) {
-    Expected<std::unique_ptr<FileDropWatch>> watch = FileDropWatch::start(
-        tk::native_frame(root_, ".").value_or(0), [this](const FileDrop& d) { on_system_drop(d); });
-    // A window that cannot take the system's drops takes the extension's where it is installed
-    // beside the program, and otherwise works without drops.
-    if (watch) {
+  switch (DnD_AVAILABLE) {
+    case DropSource::system: {
+      Expected<std::unique_ptr<FileDropWatch>> watch =
+          FileDropWatch::start(tk::native_frame(root_, ".").value_or(0),
+                               [this](const FileDrop& d) { on_system_drop(d); });
+      // A window the system refuses to give drops works without them; there is nothing to
+      // install that would change that, so the status line says what the system said.
+      if (!watch) {
+        window_->set_status("就绪。（拖放不可用：" + describe(watch.error()) + "）");
+        return;
+      }
       drop_watch_ = std::move(*watch);
-    } else if (tk::load_tkdnd(root_)) {
-      register_tkdnd_targets();
-    } else {
+      break;
+    }
+    case DropSource::tkdnd:
+      // Drops that cannot be set up leave the window to typing and the pickers, as when the
+      // extension is missing.
+      if (!register_tkdnd_targets()) {
+        window_->set_status(dnd_install_hint(host_desktop));
+        return;
+      }
+      break;
+    case DropSource::none:
       window_->set_status(dnd_install_hint(host_desktop));
       return;
-    }
-  } else {
-    register_tkdnd_targets();
   }
   window_->set_status("就绪。（已启用拖放）");
 }
 
-void App::register_tkdnd_targets() {
+bool App::register_tkdnd_targets() {
   const bool repair = tk::tkdnd_garbles_non_ascii(root_);
   // A drop whose handling fails is still taken ("copy"); drops report nothing.
   commands_.push_back(std::make_unique<tk::Command>(
@@ -188,8 +195,17 @@ void App::register_tkdnd_targets() {
         return std::string("copy");
       },
       tk::OnFailure::end_silently, "copy"));
-  for (const DropTarget& t : drop_targets_)
-    tk::register_file_drop_target(root_, t.widget, "::vantrel::drop " + t.widget);
+  for (const DropTarget& t : drop_targets_) {
+    if (!tk::register_file_drop_target(root_, t.widget, "::vantrel::drop " + t.widget)) {
+      // All targets or none: the ones registered so far are taken back.
+      for (const DropTarget& any : drop_targets_)
+        tk::unregister_file_drop_target(root_, any.widget);
+      commands_.pop_back();
+      drop_targets_.clear();
+      return false;
+    }
+  }
+  return true;
 }
 
 void App::on_system_drop(const FileDrop& d) {

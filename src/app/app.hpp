@@ -50,7 +50,8 @@ class App {
 
  private:
   void set_up_drops();
-  void register_tkdnd_targets();
+  /// Registers every drop target with tkdnd; false, with none registered, when it refuses one.
+  bool register_tkdnd_targets();
   /// A drop the system delivered itself: routed to the target under its point.
   void on_system_drop(const FileDrop& d);
   void schedule_reaping();

@@ -10,24 +10,16 @@
 
 namespace vantrel {
 
-bool DnD_AVAILABLE = false;
+DropSource DnD_AVAILABLE = DropSource::none;
 
-bool load_dnd(tk::Interp& interp) {
-  // Where the system delivers file drops itself (Windows), they need no extension.
-  if (system_file_drops_supported()) return true;
-  return tk::load_tkdnd(interp).has_value();
+DropSource load_dnd(tk::Interp& interp) {
+  if (system_file_drops_supported()) return DropSource::system;
+  return tk::load_tkdnd(interp) ? DropSource::tkdnd : DropSource::none;
 }
 
 std::string dnd_install_hint(Desktop desktop) {
-  switch (desktop) {
-    case Desktop::windows:
-      return "就绪。（如需拖放，请安装 tkdnd：将 tkdnd2.6 文件夹放入程序目录下的 lib 文件夹）";
-    case Desktop::macos:
-      return "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）";
-    case Desktop::other:
-      break;
-  }
-  return "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
+  return desktop == Desktop::macos ? "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）"
+                                   : "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
 }
 
 void on_drop_audio(DropView& view, std::string_view data) {

@@ -11,14 +11,25 @@
 
 namespace vantrel {
 
-/// True when drops can be taken at start; set once, read-only afterwards.
-extern bool DnD_AVAILABLE;
+/// Where the window's drops come from.
+enum class DropSource {
+  /// None: the window works by typing and the pickers, and the status line says how to get drops.
+  none,
+  /// The system's own file drops (Windows: Explorer's), which need no extension.
+  system,
+  /// The tkdnd extension, loaded into the interpreter (X11, macOS).
+  tkdnd,
+};
 
-/// Whether drops can be taken: the system's own file drops where it has them (Windows), else
-/// tkdnd loaded into the interpreter.
-bool load_dnd(tk::Interp& interp);
+/// The source of drops, decided once at start (`load_dnd`); read-only afterwards.
+extern DropSource DnD_AVAILABLE;
 
-/// The status text shown when drops are not available: how to install the package.
+/// Decides the source of drops: the system's own where it has them, without loading anything;
+/// else tkdnd, loaded into the interpreter when it can be; else none.
+DropSource load_dnd(tk::Interp& interp);
+
+/// The status text shown when drops are not available on a desktop whose drops come from tkdnd:
+/// how to install it. (Windows takes its drops from the system, which has nothing to install.)
 std::string dnd_install_hint(Desktop desktop);
 
 /// What the drop handlers need of the window.

@@ -8,10 +8,12 @@
 
 namespace vantrel {
 
+// The extension sets, each written once, in the order in which the file dialogs list them: the
+// dialogs' patterns are made from these lists, and membership is all the drops ask of them.
 inline constexpr std::array<std::string_view, 9> AUDIO_EXTS = {
-    ".aac", ".ac3", ".m4a", ".mp3", ".ogg", ".wav", ".wma", ".flac", ".opus"};
-inline constexpr std::array<std::string_view, 7> VIDEO_EXTS = {".ts",  ".avi",  ".m4v", ".mkv",
-                                                               ".mov", ".webm", ".mp4"};
+    ".aac", ".m4a", ".mp3", ".wav", ".flac", ".ogg", ".opus", ".wma", ".ac3"};
+inline constexpr std::array<std::string_view, 7> VIDEO_EXTS = {".mp4", ".mkv", ".mov", ".webm",
+                                                               ".m4v", ".avi", ".ts"};
 
 /// The extension (by `os`'s rules, any case) is one of AUDIO_EXTS. Looks at the text only.
 bool is_audio(std::string_view path, Os os = host_os);

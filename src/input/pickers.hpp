@@ -19,8 +19,8 @@ struct FileDialog {
   std::vector<FileFilter> filters;
 };
 
-/// The dialogs of the audio and the video browse buttons: their media extensions, in the order of
-/// AUDIO_EXTS and VIDEO_EXTS, then every file.
+/// The dialogs of the audio and the video browse buttons: their media extensions (AUDIO_EXTS and
+/// VIDEO_EXTS, in their order: "*.aac *.m4a *.mp3 ..."), then every file.
 FileDialog audio_dialog();
 FileDialog video_dialog();
 

@@ -84,7 +84,8 @@ void report(MergeView& view, const MergeResult& result, const std::string& outpu
 
 }  // namespace
 
-void merge_now(MergeView& view, std::string_view program_folder) {
+void merge_now(MergeView& view, std::string_view program_folder,
+               const std::function<std::string()>& base_name) {
   const std::string audio = trim_field(view.audio_text());
   const std::string video = trim_field(view.video_text());
   const std::string outdir = trim_field(view.outdir_text());
@@ -92,7 +93,7 @@ void merge_now(MergeView& view, std::string_view program_folder) {
     return view.show_error("错误", problem);
 
   const ToolChoice tool = which_ffmpeg(program_folder);
-  const std::string output = output_path(outdir, timestamp(), host_os);
+  const std::string output = output_path(outdir, base_name(), host_os);
   const RunOptions run{
       .args = merge_command(tool.path, tool_argument(audio, host_os), tool_argument(video, host_os),
                             tool_argument(output, host_os)),

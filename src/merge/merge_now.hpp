@@ -1,6 +1,7 @@
 // The merge action: check the fields, run the FFmpeg program with stream copy, report the outcome.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,11 @@ class MergeView {
 };
 
 /// The merge button's action on `view`. The tool is looked for along PATH and in
-/// `program_folder`. Running it and judging the result are guarded: whatever fails there ends in
-/// the "错误" box. A failure anywhere else ends the action where it happens and reaches the
-/// caller; the button is enabled again first.
-void merge_now(MergeView& view, std::string_view program_folder);
+/// `program_folder`; the output file is named by `base_name`, asked once the checks have passed
+/// and the tool has been looked for (the local time, `timestamp`). Running the tool and judging
+/// the result are guarded: whatever fails there ends in the "错误" box. A failure anywhere else
+/// ends the action where it happens and reaches the caller; the button is enabled again first.
+void merge_now(MergeView& view, std::string_view program_folder,
+               const std::function<std::string()>& base_name);
 
 }  // namespace vantrel

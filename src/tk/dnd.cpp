@@ -41,12 +41,21 @@ bool tkdnd_garbles_non_ascii(Interp& interp) {
   return r && *r == "1";
 }
 
-void register_file_drop_target(Interp& interp, const std::string& widget,
-                               const std::string& command) {
-  interp.check({"tkdnd::drop_target", "register", widget, "DND_Files"});
+vantrel::Expected<void, std::string> register_file_drop_target(Interp& interp,
+                                                               const std::string& widget,
+                                                               const std::string& command) {
+  if (const CallResult r = interp.call({"tkdnd::drop_target", "register", widget, "DND_Files"}); !r)
+    return vantrel::Unexpected(r.error());
   // tkdnd puts the data, list-quoted, in place of %D. The command's result is the drop action
   // reported back; tkdnd treats anything but an action as a refused drop.
-  interp.check({"bind", widget, "<<Drop:DND_Files>>", command + " %D"});
+  if (const CallResult r = interp.call({"bind", widget, "<<Drop:DND_Files>>", command + " %D"}); !r)
+    return vantrel::Unexpected(r.error());
+  return {};
+}
+
+void unregister_file_drop_target(Interp& interp, const std::string& widget) {
+  (void)interp.call({"bind", widget, "<<Drop:DND_Files>>", ""});
+  (void)interp.call({"tkdnd::drop_target", "unregister", widget});
 }
 
 }  // namespace tk

@@ -17,9 +17,13 @@ bool tkdnd_garbles_non_ascii(Interp& interp);
 
 /// Makes `widget` a target for file drops. A drop calls the Tcl command `command` (the program's
 /// own constant text) with the drop data as one more word, and reports the action "copy" back to
-/// the drag source; enter, position and leave have no handlers.
-/// Throws TclError when tkdnd refuses.
-void register_file_drop_target(Interp& interp, const std::string& widget,
-                               const std::string& command);
+/// the drag source; enter, position and leave have no handlers. Fails with Tcl's message when
+/// tkdnd refuses.
+vantrel::Expected<void, std::string> register_file_drop_target(Interp& interp,
+                                                               const std::string& widget,
+                                                               const std::string& command);
+
+/// Makes `widget` no drop target again, as far as it was one; never fails.
+void unregister_file_drop_target(Interp& interp, const std::string& widget);
 
 }  // namespace tk

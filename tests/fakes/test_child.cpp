@@ -1,5 +1,7 @@
 // A child for the process tests.
-//   test_child echo ARGS...      prints each argument followed by a NUL byte
+//   test_child echo ARGS...      prints each argument followed by a NUL byte (on Windows as the
+//                                system's own splitter, CommandLineToArgvW, reads them)
+//   test_child crt-echo ARGS...  the same, as the C runtime split them for main
 //   test_child flood BYTES       writes BYTES to standard output and to standard error, interleaved
 //   test_child exit CODE         exits with CODE
 //   test_child signals [FILE]    prints the lines of /proc/self/status that name the ignored and
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = arguments(argc, argv);
   if (args.size() < 2) return 100;
   const std::string mode = args[1];
+  if (mode == "crt-echo") {
+    for (int i = 0; i < argc; ++i) std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, stdout);
+    return 0;
+  }
   if (mode == "echo") {
     for (const std::string& a : args) std::fwrite(a.c_str(), 1, a.size() + 1, stdout);
     return 0;

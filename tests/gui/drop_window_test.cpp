@@ -27,7 +27,7 @@ class Drops : public WindowTest {
     fs::create_directories(folder_);
     fs::create_directories(mp3_folder_);
     make_app();
-    ASSERT_TRUE(DnD_AVAILABLE);
+    ASSERT_EQ(DnD_AVAILABLE, DropSource::tkdnd);
   }
   /// The drop string tkdnd hands over: the dropped paths as a Tcl list.
   std::string drop_string(const std::vector<std::string>& paths) {
@@ -230,7 +230,8 @@ pid_t spawn_process(const std::vector<std::string>& args) {
 // Drags the files of `paths` from a wish process onto the point (x, y) of the screen, with the X
 // server's real pointer, while this window goes on handling the drag's messages. Returns when the
 // audio field has changed or the drag has ended. With `while_dragging`, that runs as the drag
-// starts, and the window's events are handled for two seconds more after the drag.
+// starts, and the window's events are handled for two seconds more after the drag. The file
+// "drag done" in `dir` appears once the pointer has been let go.
 void drag_from_another_program(tk::Interp& interp, const Ui& ui, const fs::path& dir,
                                const std::vector<std::string>& paths, int x, int y,
                                const std::function<void()>& while_dragging = {}) {
@@ -248,7 +249,17 @@ void drag_from_another_program(tk::Interp& interp, const Ui& ui, const fs::path&
   ASSERT_TRUE(fs::exists(ready));
   interp.check({"update"});
 
-  std::vector<std::string> drag = {"xdotool", "mousemove", "100", "470", "mousedown", "1"};
+  // Once the pointer is let go, "drag done" appears in `dir`.
+  fs::remove(dir / "drag done");
+  std::vector<std::string> drag = {"sh",
+                                   "-c",
+                                   "xdotool \"$@\" && : > \"$0\"",
+                                   (dir / "drag done").string(),
+                                   "mousemove",
+                                   "100",
+                                   "470",
+                                   "mousedown",
+                                   "1"};
   for (int step = 1; step <= 8; ++step) {
     drag.insert(drag.end(), {"mousemove", std::to_string(100 + (x - 100) * step / 8),
                              std::to_string(470 + (y - 470) * step / 8), "sleep", "0.1"});
@@ -285,7 +296,10 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
 TEST_F(Drops, ADropWhileAMergeHoldsTheEventLoopIsNotHandled) {
   const fs::path bin = dir() / "fake bin";
   fs::create_directories(bin);
-  write_script(bin / "ffmpeg", "sleep 3\necho slow failure >&2\nexit 1\n");
+  // The tool runs until the drag is over: the merge holds the event loop all through the drop.
+  write_fake_ffmpeg(bin / "ffmpeg", "i=0\nwhile [ ! -e '" + (dir() / "drag done").string() +
+                                        "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                        "echo slow failure >&2\nexit 1\n");
   set_path(bin.string() + ":/usr/bin:/bin");
   const std::string audio = (dir() / "a.m4a").string(), video = (dir() / "v.mp4").string();
   write_text(audio, "a");
@@ -456,20 +470,25 @@ TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
 
 class WithoutDnd : public WindowTest {};
 
+// Without drops (tkdnd missing, or loaded but refusing a drop target) the window comes up all the
+// same, says how to get drops, registers no target and works by typing and by the pickers.
 TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
-  restart_window(Dnd::unloadable);
-  ASSERT_FALSE(DnD_AVAILABLE);
-  make_app();
-  EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
-  EXPECT_EQ(tcl({"bind", ui->audio_entry}), "");
-  EXPECT_EQ(tcl({"bind", "."}), "");
-  answer_next_dialog("/picked/a.m4a");
-  tcl({".content.audio.browse", "invoke"});
-  EXPECT_EQ(ui->audio_var.get(), "/picked/a.m4a");
-  tcl({ui->video_entry, "insert", "0", "/typed/v.mp4"});
-  tcl({ui->merge_btn, "invoke"});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+  for (const Dnd dnd : {Dnd::unloadable, Dnd::refuses_registration}) {
+    restart_window(dnd);
+    ASSERT_EQ(DnD_AVAILABLE, dnd == Dnd::unloadable ? DropSource::none : DropSource::tkdnd);
+    make_app();
+    EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+    for (const std::string& w :
+         {ui->audio_entry, ui->video_entry, ui->outdir_entry, std::string(".")})
+      EXPECT_EQ(tcl({"bind", w}), "") << w;
+    answer_next_dialog("/picked/a.m4a");
+    tcl({".content.audio.browse", "invoke"});
+    EXPECT_EQ(ui->audio_var.get(), "/picked/a.m4a");
+    tcl({ui->video_entry, "insert", "0", "/typed/v.mp4"});
+    tcl({ui->merge_btn, "invoke"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+  }
 }
 
 }  // namespace

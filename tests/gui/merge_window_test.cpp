@@ -49,7 +49,7 @@ class Merge : public WindowTest {
   fs::path fake_tool(const std::string& body) {
     const fs::path bin = dir() / "fake bin";
     fs::create_directories(bin);
-    write_script(bin / "ffmpeg", body);
+    write_fake_ffmpeg(bin / "ffmpeg", body);
     set_path(bin.string() + ":/usr/bin:/bin");
     return bin / "ffmpeg";
   }
@@ -133,7 +133,7 @@ TEST_F(Merge, AFailedCheckShowsItsBoxAndChangesNothingElse) {
 }
 
 TEST_F(Merge, TheSameFileInBothFieldsAndTheFolderEndingInASeparatorAreAccepted) {
-  const fs::path tool = fake_tool("printf '%s\\n' \"$@\" > \"$0.args\"; printf x > \"${14}\"\n");
+  const fs::path tool = fake_tool("printf '%s\\n' \"$@\" > \"$0.args\"; printf x > \"$out\"\n");
   make_app();
   fill(media().video.string(), media().video.string(), out_.string() + "/");
   tcl({ui->merge_btn, "invoke"});
@@ -154,7 +154,7 @@ enum class Tool { script, not_executable, missing_interpreter, absent };
 
 struct ToolCase {
   const char* name;
-  std::string script;   // the fake ffmpeg's body; "${14}" is the output path
+  std::string script;   // the fake ffmpeg's body; "$out" is the output path
   std::string title;    // of the one box
   std::string message;  // the box's text, or a part of it when `partial`
   bool partial;
@@ -205,24 +205,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ToolCase{"ExitsZeroAndWritesNothing", "exit 0\n", "合并失败", "Unknown error.", false,
                  "失败。"},
-        ToolCase{"WritesAnEmptyFile", ": > \"${14}\"\nexit 0\n", "合并失败", "Unknown error.",
-                 false, "失败。"},
+        ToolCase{"WritesAnEmptyFile", ": > \"$out\"\nexit 0\n", "合并失败", "Unknown error.", false,
+                 "失败。"},
         ToolCase{"FailsWithTextOnBothStreams",
                  "printf ' out text \\r\\n'\nprintf '\\r\\n  first\\r\\nsecond\\rthird \\n' >&2\n"
                  "exit 1\n",
                  "合并失败", "first\nsecond\nthird", false, "失败。"},
         ToolCase{"FailsWithTextOnStandardOutputOnly", "printf '\\n out only \\n'\nexit 2\n",
                  "合并失败", "out only", false, "失败。"},
-        ToolCase{"ExitsNonZeroAfterWritingTheFile", "printf x > \"${14}\"\nexit 1\n", "合并失败",
+        ToolCase{"ExitsNonZeroAfterWritingTheFile", "printf x > \"$out\"\nexit 1\n", "合并失败",
                  "Unknown error.", false, "失败。"},
         // Standard error is filled first: a reader that waits for standard output alone stalls.
         ToolCase{"FloodsBothPipes",
                  "head -c 6000000 /dev/zero | tr '\\0' e >&2\n"
-                 "head -c 6000000 /dev/zero | tr '\\0' o\nprintf data > \"${14}\"\n",
+                 "head -c 6000000 /dev/zero | tr '\\0' o\nprintf data > \"$out\"\n",
                  "完成", "合并成功：\n", true, "成功："},
         ToolCase{"PrintsBytesThatAreNotText", "printf 'bad \\377\\376\\n' >&2\nexit 1\n", "错误",
                  "UTF-8", true, "错误。"},
-        ToolCase{"PrintsInvalidBytesEvenWhenItSucceeds", "printf '\\351' \nprintf x > \"${14}\"\n",
+        ToolCase{"PrintsInvalidBytesEvenWhenItSucceeds", "printf '\\351' \nprintf x > \"$out\"\n",
                  "错误", "第 1 个字节", true, "错误。"},
         // A tool that cannot be run, or whose interpreter is missing, is an error, not missing.
         // The system's text for the error, in the locale's language, then its number.
@@ -238,10 +238,22 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "未找到 ffmpeg。", Tool::absent}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a failed tool left at the output path stays as it left it.
+TEST_F(Merge, WhatAFailedToolLeftAtTheOutputStays) {
+  fake_tool("printf 'half a file' > \"$out\"\necho broke off >&2\nexit 1\n");
+  make_app();
+  fill(media().audio.string(), media().video.string(), out_.string());
+  tcl({ui->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败");
+  ASSERT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+  EXPECT_EQ(read_text(fs::directory_iterator(out_)->path()), "half a file");
+}
+
 TEST_F(Merge, AToolBesideTheProgramIsUsedWhenPathHasNone) {
   const fs::path prog = dir() / "program";
   fs::create_directories(prog);
-  write_script(prog / "ffmpeg", "printf x > \"${14}\"\n");
+  write_fake_ffmpeg(prog / "ffmpeg", "printf x > \"$out\"\n");
   set_path((dir() / "empty").string());
   make_app(prog);
   fill(media().audio.string(), media().video.string(), out_.string());
@@ -309,13 +321,13 @@ TEST_F(Merge, AMergeThatRunsOutOfMemoryEndsInTheErrorBoxAndReapsTheTool) {
 // Each merge looks for the tool again: a tool put first on PATH between two merges is the one
 // the second merge runs.
 TEST_F(Merge, TheToolIsLookedUpAfreshOnEveryMerge) {
-  fake_tool("printf x > \"${14}\"\n");
+  fake_tool("printf x > \"$out\"\n");
   make_app();
   fill(media().audio.string(), media().video.string(), out_.string());
   tcl({ui->merge_btn, "invoke"});
   const fs::path other = dir() / "other bin";
   fs::create_directories(other);
-  write_script(other / "ffmpeg", "echo the other tool >&2\nexit 1\n");
+  write_fake_ffmpeg(other / "ffmpeg", "echo the other tool >&2\nexit 1\n");
   set_path(other.string() + ":" + std::getenv("PATH"));
   fill(media().audio.string(), media().video.string(), out_.string());
   tcl({ui->merge_btn, "invoke"});
@@ -329,8 +341,8 @@ TEST_F(Merge, TheToolIsLookedUpAfreshOnEveryMerge) {
 // nothing there: the run failed, with the tool's report.
 TEST_F(Merge, AnOutputThatCannotBeQueriedCountsAsNothingThere) {
   fake_tool(
-      "echo looped >&2\nrm -rf \"$(dirname \"${14}\")\"\n"
-      "ln -s \"$(dirname \"${14}\")\" \"$(dirname \"${14}\")\"\nexit 0\n");
+      "echo looped >&2\nrm -rf \"$(dirname \"$out\")\"\n"
+      "ln -s \"$(dirname \"$out\")\" \"$(dirname \"$out\")\"\nexit 0\n");
   make_app();
   fill(media().audio.string(), media().video.string(), out_.string());
   tcl({ui->merge_btn, "invoke"});
@@ -456,37 +468,6 @@ TEST_F(Merge, WavAndFlacAudioGetTheToolsOwnVerdict) {
       EXPECT_EQ(boxes().at(0).title, "完成") << pair.what << ": " << boxes().at(0).message;
     }
   }
-}
-
-TEST_F(Merge, TwoMergesInOneSecondShareTheNameAndTheSecondOverwrites) {
-  // Each run writes its own process number into the output and appends it to a log.
-  const fs::path tool = fake_tool("printf \"$$\" > \"${14}\"\necho $$ >> \"$0.log\"\n");
-  make_app();
-  bool within_one_second = false;
-  for (int attempt = 0; attempt < 5 && !within_one_second; ++attempt) {
-    // Each attempt starts from an empty folder and log, so one that straddles a second leaves
-    // nothing behind for the next.
-    for (const auto& entry : fs::directory_iterator(out_)) fs::remove(entry.path());
-    fs::remove(tool.string() + ".log");
-    tcl({"set", "::test::boxes", ""});
-    const std::string before = timestamp();
-    for (int run = 0; run < 2; ++run) {
-      fill(media().audio.string(), media().video.string(), out_.string());
-      tcl({ui->merge_btn, "invoke"});
-    }
-    within_one_second = timestamp() == before;
-  }
-  ASSERT_TRUE(within_one_second) << "no two merges ran within one second in five attempts";
-  const std::vector<Box> shown = boxes();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].message, shown[1].message);
-  ASSERT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
-  std::istringstream log(read_text(tool.string() + ".log"));
-  std::string first_pid, second_pid;
-  log >> first_pid >> second_pid;
-  ASSERT_NE(first_pid, second_pid);
-  const std::string output = shown[1].message.substr(std::string("合并成功：\n").size());
-  EXPECT_EQ(read_text(output), second_pid);
 }
 
 // The tool reads a name with a ":" before any "/" as a protocol, and "-" as standard input; the

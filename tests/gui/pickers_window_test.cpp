@@ -15,7 +15,7 @@ namespace {
 
 using Pickers = WindowTest;
 
-// The media filters name the extensions the drops sort by, in the same order.
+// The dialogs show the media filters' texts as they are written, the first one selected.
 TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
   make_app();
   answer_next_dialog("/media/音频 1.M4A");
@@ -31,12 +31,12 @@ TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
       "-title",
       "选择音频文件",
       "-filetypes",
-      "{音频 {*.aac *.ac3 *.m4a *.mp3 *.ogg *.wav *.wma *.flac *.opus}} {所有文件 *.*}",
+      "{音频 {*.aac *.m4a *.mp3 *.wav *.flac *.ogg *.opus *.wma *.ac3}} {所有文件 *.*}",
       "-typevariable",
       "::vantrel::file_type"};
   EXPECT_EQ(calls[0], audio_call);
   EXPECT_EQ(calls[1][4], "选择视频文件");
-  EXPECT_EQ(calls[1][6], "{视频 {*.ts *.avi *.m4v *.mkv *.mov *.webm *.mp4}} {所有文件 *.*}");
+  EXPECT_EQ(calls[1][6], "{视频 {*.mp4 *.mkv *.mov *.webm *.m4v *.avi *.ts}} {所有文件 *.*}");
   // The first filter is the one selected.
   EXPECT_EQ(interp->get_var("::vantrel::file_type"), "视频");
   EXPECT_EQ(ui->audio_var.get(), "/media/音频 1.M4A");

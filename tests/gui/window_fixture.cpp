@@ -52,6 +52,14 @@ void WindowTest::restart_window(Dnd dnd) {
     ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}"));
   }
   DnD_AVAILABLE = load_dnd(*interp);
+  if (dnd == Dnd::refuses_registration) {
+    ASSERT_TRUE(interp->eval(R"(
+      rename ::tkdnd::drop_target ::test::drop_target
+      proc ::tkdnd::drop_target {mode args} {
+        if {$mode eq "register" && [lindex $args 0] eq "."} { error "cannot register ." }
+        ::test::drop_target $mode {*}$args
+      })"));
+  }
 }
 
 void WindowTest::SetUp() {
@@ -134,6 +142,10 @@ void WindowTest::answer_next_dialog(const std::string& result) {
 void write_script(const fs::path& path, const std::string& body) {
   write_text(path, "#!/bin/sh\n" + body);
   ::chmod(path.c_str(), 0755);
+}
+
+void write_fake_ffmpeg(const fs::path& path, const std::string& body) {
+  write_script(path, "out=\nfor out do :; done\n" + body);
 }
 
 void write_text(const fs::path& path, const std::string& content) {

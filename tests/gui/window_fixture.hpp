@@ -34,9 +34,10 @@ class WindowTest : public ::testing::Test {
   /// The settings file of the App's program folder.
   fs::path config_path() const { return program_folder_ / "vantrel_gui_config.json"; }
 
-  enum class Dnd { load, unloadable };
+  enum class Dnd { load, unloadable, refuses_registration };
   /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
-  /// as the program does, or first makes it unloadable.
+  /// as the program does, or first makes it unloadable, or makes the loaded one refuse to
+  /// register the window itself (the last of the targets).
   void restart_window(Dnd dnd = Dnd::load);
 
   std::string tcl(const std::vector<std::string>& words) { return interp->check(words); }
@@ -63,6 +64,9 @@ class WindowTest : public ::testing::Test {
 
 /// Writes an executable shell script.
 void write_script(const fs::path& path, const std::string& body);
+/// Writes a fake FFmpeg program: a shell script whose `body` finds the output file, the last of
+/// its arguments, in $out.
+void write_fake_ffmpeg(const fs::path& path, const std::string& body);
 void write_text(const fs::path& path, const std::string& content);
 std::string read_text(const fs::path& path);
 

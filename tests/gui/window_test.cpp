@@ -97,6 +97,24 @@ TEST_F(Window, WideningGrowsOnlyTheFieldsAndTheStatusLine) {
   EXPECT_EQ(std::stoi(tcl({"winfo", "y", ".content.status"})), status_y);
 }
 
+// The window keeps the toolkit's own limits: no minimum or maximum size of its own, and resizable
+// both ways.
+TEST_F(Window, HasNoMinimumOrMaximumSizeOfItsOwn) {
+  eval("toplevel .plain");
+  const std::string plain_min = tcl({"wm", "minsize", ".plain"});
+  const std::string plain_max = tcl({"wm", "maxsize", ".plain"});
+  eval("destroy .plain");
+  make_app();
+  eval("update");
+  EXPECT_EQ(tcl({"wm", "minsize", "."}), plain_min);
+  EXPECT_EQ(tcl({"wm", "maxsize", "."}), plain_max);
+  EXPECT_EQ(tcl({"wm", "resizable", "."}), "1 1");
+  tcl({"wm", "geometry", ".", "120x80"});
+  eval("update");
+  EXPECT_EQ(tcl({"winfo", "width", "."}), "120");
+  EXPECT_EQ(tcl({"winfo", "height", "."}), "80");
+}
+
 TEST_F(Window, ThemeChoicePrefersVistaThenClam) {
   choose_theme(*interp);
   EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), "clam");
@@ -124,12 +142,27 @@ TEST_F(Window, ThemeChoiceKeepsTheDefaultWhenNeitherIsOfferedOrTheQueryFails) {
   EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), before);
 }
 
+// The hexadecimal digits of the bytes of `text`.
+std::string hex(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : text) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+// Tcl itself is asked, with nothing but ASCII crossing between it and the program: what the
+// program sets is what Tcl holds (its UTF-8 bytes, as Tcl encodes them), and what Tcl puts into a
+// field (from escapes in a script) is what the program reads.
 TEST_F(Window, TextsInAnyScriptCrossTheToolkitIntact) {
   make_app();
   const std::string path = "/tmp/音频 😀 𝄞/\u00e9\u0301 «x».m4a";
   ui->audio_var.set(path);
-  EXPECT_EQ(ui->audio_var.get(), path);
-  tcl({ui->video_entry, "insert", "0", path});
+  EXPECT_EQ(eval("binary encode hex [encoding convertto utf-8 $" + ui->audio_var.name() + "]"),
+            hex(path));
+  // Tcl 8.6 holds a character beyond U+FFFF as a pair of surrogates.
+  eval(ui->video_entry +
+       " insert 0 \"/tmp/\\u97f3\\u9891 \\ud83d\\ude00 \\ud834\\udd1e/\\u00e9\\u0301 "
+       "\\u00abx\\u00bb.m4a\"");
   EXPECT_EQ(ui->video_var.get(), path);
 }
 

@@ -132,7 +132,7 @@ TEST(CleanQuotedWinPath, RemovesOneLayerOfBracesThenOneOfQuotes) {
   for (const auto& [in, out] : cases) EXPECT_EQ(clean_quoted_win_path(in), out) << in;
 }
 
-TEST(DropList, ManyNamesAreSplitInOnePass) {
+TEST(DropList, AHundredThousandBracedNamesGiveAsManyPaths) {
   std::string data;
   for (int i = 0; i < 100000; ++i) data += "{/media/name " + std::to_string(i) + ".mp4} ";
   const Items items = parse_dnd_list(data);

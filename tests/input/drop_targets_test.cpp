@@ -81,8 +81,6 @@ TEST(DropSetUp, TheInstallHintNamesEachSystemsWay) {
             "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
   EXPECT_EQ(dnd_install_hint(Desktop::macos),
             "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）");
-  EXPECT_EQ(dnd_install_hint(Desktop::windows),
-            "就绪。（如需拖放，请安装 tkdnd：将 tkdnd2.6 文件夹放入程序目录下的 lib 文件夹）");
 }
 
 }  // namespace

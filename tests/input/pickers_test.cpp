@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "input/media_kinds.hpp"
 #include "platform/opener.hpp"
 #include "support/recording_view.hpp"
 #include "support/scratch.hpp"
@@ -16,13 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingView;
 
-std::vector<std::string> patterns_of(const auto& exts) {
-  std::vector<std::string> out;
-  for (const std::string_view ext : exts) out.push_back("*" + std::string(ext));
-  return out;
-}
-
-// The media filters name the extensions the drops sort by, in their order; every file comes next.
+// The media filters name exactly the extensions the drops sort by, in the order the dialogs show;
+// every file comes next.
 TEST(Pickers, TheFileDialogsFilterByTheMediaExtensionsThenEveryFile) {
   const FileDialog audio = audio_dialog(), video = video_dialog();
   EXPECT_EQ(audio.title, "选择音频文件");
@@ -31,11 +25,12 @@ TEST(Pickers, TheFileDialogsFilterByTheMediaExtensionsThenEveryFile) {
   ASSERT_EQ(video.filters.size(), 2u);
   EXPECT_EQ(audio.filters[0].label, "音频");
   EXPECT_EQ(audio.filters[0].patterns,
-            (std::vector<std::string>{"*.aac", "*.ac3", "*.m4a", "*.mp3", "*.ogg", "*.wav", "*.wma",
-                                      "*.flac", "*.opus"}));
-  EXPECT_EQ(audio.filters[0].patterns, patterns_of(AUDIO_EXTS));
+            (std::vector<std::string>{"*.aac", "*.m4a", "*.mp3", "*.wav", "*.flac", "*.ogg",
+                                      "*.opus", "*.wma", "*.ac3"}));
   EXPECT_EQ(video.filters[0].label, "视频");
-  EXPECT_EQ(video.filters[0].patterns, patterns_of(VIDEO_EXTS));
+  EXPECT_EQ(
+      video.filters[0].patterns,
+      (std::vector<std::string>{"*.mp4", "*.mkv", "*.mov", "*.webm", "*.m4v", "*.avi", "*.ts"}));
   for (const FileDialog& d : {audio, video}) {
     EXPECT_EQ(d.filters[1].label, "所有文件");
     EXPECT_EQ(d.filters[1].patterns, std::vector<std::string>{"*.*"});
@@ -67,7 +62,9 @@ TEST(Pickers, ACancelledDialogChangesNothing) {
   EXPECT_EQ(view.audio, "a");
   EXPECT_EQ(view.video, "v");
   EXPECT_EQ(view.outdir, "o");
-  EXPECT_EQ(view.events.size(), 3u);  // the three dialogs, nothing saved
+  // The three dialogs, nothing saved.
+  EXPECT_EQ(view.events, (std::vector<std::string>{"dialog: 选择音频文件", "dialog: 选择视频文件",
+                                                   "dialog: 选择输出目录"}));
 }
 
 TEST(OpenOutdir, AnEmptyOrMissingFolderIsReportedAndNothingStarts) {

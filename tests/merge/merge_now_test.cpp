@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "merge/merge.hpp"
 #include "platform/path_rules.hpp"
@@ -31,7 +32,7 @@ class MergeNow : public ::testing::Test {
     view_.video = " \"" + (dir_ / "v.mp4").string() + "\" ";  // trimmed before use
     view_.outdir = (dir_ / "out").string();
   }
-  void merge() { merge_now(view_, (dir_ / "program").string()); }
+  void merge() { merge_now(view_, (dir_ / "program").string(), timestamp); }
   testing::ScratchDir scratch_;
   const fs::path& dir_ = scratch_.path();
   testing::ScopedEnv path_{"PATH", ""};
@@ -55,7 +56,7 @@ TEST_F(MergeNow, AFailedCheckShowsItsBoxAndChangesNothingElse) {
   for (const Case& c : cases) {
     RecordingView view;
     view.audio = c.audio, view.video = c.video, view.outdir = c.outdir;
-    merge_now(view, (dir_ / "program").string());
+    merge_now(view, (dir_ / "program").string(), timestamp);
     EXPECT_EQ(view.events, (std::vector<std::string>{"error box 错误: " + c.box + " (就绪。, on)"}))
         << c.box;
     EXPECT_EQ(view.audio, c.audio);
@@ -111,13 +112,61 @@ TEST_F(MergeNow, EachFailureShowsItsBoxWhileTheMergeStillShowsThenItsStatus) {
     view.outdir = (dir_ / "out").string();
     view.failing_boxes = c.failing_boxes;
     path_.set(c.path);
-    merge_now(view, (dir_ / "program").string());
+    merge_now(view, (dir_ / "program").string(), timestamp);
     EXPECT_EQ(view.events, (std::vector<std::string>{"button: off", "status: 正在合并...", "redraw",
                                                      c.box + " (正在合并..., off)",
                                                      "status: " + c.status, "button: on"}))
         << c.what;
     EXPECT_EQ(view.audio, c.audio) << c.what;  // the fields stay for a retry
   }
+}
+
+// Two merges in the same second get the same name: the second overwrites what the first wrote.
+TEST_F(MergeNow, TwoMergesGivenTheSameNameShareTheFileAndTheSecondOverwrites) {
+  const auto same_second = [] { return std::string("20261217_093000"); };
+  const std::string output = join_path((dir_ / "out").string(), "20261217_093000.mp4", host_os);
+  RecordingView first = view_, second = view_;
+  merge_now(first, (dir_ / "program").string(), same_second);
+  ASSERT_EQ(testing::read_text(to_path(output)), "stand-in output");
+  testing::write_text(to_path(output), "the first merge's file");
+  merge_now(second, (dir_ / "program").string(), same_second);
+  EXPECT_EQ(first.status, "成功：" + output);
+  EXPECT_EQ(second.status, "成功：" + output);
+  EXPECT_EQ(testing::read_text(to_path(output)), "stand-in output");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
+}
+
+// The boxes of steps 10 and 11 lie outside the guarded step: one that cannot be shown ends the
+// action there, with the button back and the status still saying the merge runs.
+TEST_F(MergeNow, ABoxThatCannotBeShownForAMissingOrBrokenToolEndsTheActionWithTheButtonBack) {
+  // A file of the tool's name that is no program: its start is refused (the "错误" box).
+  fs::create_directories(dir_ / "broken");
+  testing::write_text(dir_ / "broken" / ffmpeg_name(host_os), "not a program");
+  struct Case {
+    std::string path, box;
+  } const cases[] = {{(dir_ / "empty").string(), "未找到 ffmpeg"},
+                     {(dir_ / "broken").string(), "错误"}};
+  for (const Case& c : cases) {
+    RecordingView view = view_;
+    view.failing_boxes = {c.box};
+    path_.set(c.path);
+    EXPECT_THROW(merge_now(view, (dir_ / "program").string(), timestamp), std::runtime_error)
+        << c.box;
+    EXPECT_EQ(view.events, (std::vector<std::string>{"button: off", "status: 正在合并...", "redraw",
+                                                     "button: on"}))
+        << c.box;
+    EXPECT_EQ(view.status, "正在合并...") << c.box;
+  }
+}
+
+// A folder that carries the tool's name is passed over for the file further along PATH.
+TEST_F(MergeNow, AFolderNamedLikeTheToolOnPathIsPassedOver) {
+  fs::create_directories(dir_ / "decoy" / ffmpeg_name(host_os));
+  const char separator = host_os == Os::windows ? ';' : ':';
+  path_.set((dir_ / "decoy").string() + separator + (dir_ / "bin").string());
+  merge();
+  ASSERT_EQ(view_.events.size(), 7u) << ::testing::PrintToString(view_.events);
+  EXPECT_EQ(view_.events[4].rfind("status: 成功：", 0), 0u) << view_.events[4];
 }
 
 // A failure outside the guarded step ends the action where it happens; the button is back first.

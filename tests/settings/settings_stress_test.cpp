@@ -11,8 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/file_replace.hpp"
 #include "platform/system.hpp"
 #include "settings/settings.hpp"
+#include "support/scratch.hpp"
 
 extern char** environ;
 
@@ -21,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
-  const fs::path dir = fs::temp_directory_path() / ("vantrel_fire_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
   const fs::path config = dir / "vantrel_gui_config.json";
   const std::string old_folder = "/old/旧 文件夹", new_folder = "/new/新 文件夹";
   ASSERT_TRUE(
@@ -31,10 +33,7 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
   char* argv[] = {writer.data(), path.data(), const_cast<char*>(old_folder.c_str()),
                   const_cast<char*>(new_folder.c_str()), nullptr};
   const auto holds = [&](const std::string& folder) {
-    std::ifstream in(config, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return initial_outdir(parse_settings(bytes.str())) == folder;
+    return initial_outdir(parse_settings(testing::read_text(config))) == folder;
   };
   // How long a writer takes to start and finish its second save here: much longer under a
   // sanitizer or on a loaded machine. The kills are spread over twice that, so that some land
@@ -54,7 +53,9 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
       write_settings_file(config.string(), with_outdir(Json::object(), old_folder), Os::posix));
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> delay_us(0, std::max(20000, static_cast<int>(2 * took)));
-  int saw_old = 0, saw_new = 0;
+  // A kill that lands during a write, after the temporary file was made and before it took the
+  // file's place, leaves that temporary file behind: the evidence that the kills tested writes.
+  int mid_write = 0;
   for (int round = 0; round < 200; ++round) {
     ASSERT_EQ(::posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -63,30 +64,28 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;
 
-    std::ifstream in(config, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const Json value = parse_settings(bytes.str());
-    ASSERT_FALSE(value.empty()) << "round " << round << ": " << bytes.str();
+    const Json value = parse_settings(testing::read_text(config));
+    ASSERT_FALSE(value.empty()) << "round " << round << ": " << testing::read_text(config);
     const std::string folder = initial_outdir(value);
-    ASSERT_TRUE(folder == old_folder || folder == new_folder) << bytes.str();
-    (folder == old_folder ? saw_old : saw_new)++;
+    ASSERT_TRUE(folder == old_folder || folder == new_folder) << testing::read_text(config);
+    bool left_one = false;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (!is_temporary_for(entry.path().filename().string(), config.filename().string())) continue;
+      left_one = true;
+      fs::remove(entry.path());
+    }
+    mid_write += left_one;
   }
-  std::cout << "[ stats    ] old " << saw_old << ", new " << saw_new << " of 200 kills\n";
-  // Both must have been seen: kills that landed during a write (the old folder still there) and
-  // writes that completed (the new one). Otherwise the test showed nothing.
-  EXPECT_GT(saw_old, 0);
-  EXPECT_GT(saw_new, 0);
-  fs::remove_all(dir);
+  std::cout << "[ stats    ] " << mid_write << " of 200 kills landed during a write\n";
+  EXPECT_GT(mid_write, 0) << "no kill landed during a write: the test showed nothing";
 }
 
 // What killed saves leave behind is cleared by the next save that succeeds, once it is older than
 // a minute; younger ones, which a running copy may still be writing, and other files stay, those
 // whose names only begin like a temporary file's among them.
 TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
-  const fs::path dir = fs::temp_directory_path() / ("vantrel_litter_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
   const fs::path config = dir / "vantrel_gui_config.json";
   const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
   const std::string old_names[] = {"vantrel_gui_config.json.tmp-123-0",
@@ -116,7 +115,6 @@ TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
   for (const std::string& n : foreign_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
   EXPECT_TRUE(fs::is_directory(dir / "vantrel_gui_config.json.tmp-dir"));
   EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/a");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/system.hpp"
+#include "support/scratch.hpp"
 
 namespace vantrel {
 namespace {
@@ -14,10 +18,7 @@ std::string written(const Json& value, Os os) {
 }
 
 std::string golden() {
-  std::ifstream in(GOLDEN_DIR "/written_form.json", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return testing::read_text(GOLDEN_DIR "/written_form.json");
 }
 
 TEST(SettingsReading, UnreadableFilesGiveAnEmptyObject) {
@@ -136,6 +137,31 @@ TEST(WithOutdir, ReplacesInPlaceOrAppendsAndStartsAfreshFromANonObject) {
   EXPECT_EQ(written(with_outdir(parse_settings("[1]"), "/x"), Os::posix),
             "{\n  \"outdir\": \"/x\"\n}");
 }
+
+#ifndef _WIN32
+// The program folder is the folder of the path the program was started by, its symbolic links
+// not followed: a program started through a link in another folder keeps its settings beside the
+// link, and a folder reached through a link keeps its name.
+TEST(SettingsFile, LivesWhereTheProgramsPathSaysWithLinksNotFollowed) {
+  namespace fs = std::filesystem;
+  const testing::ScratchDir dir;
+  fs::create_directories(dir / "real");
+  fs::create_directories(dir / "elsewhere");
+  testing::write_text(dir / "real" / "vantrel_gui", "the program");
+  fs::create_symlink(dir / "real" / "vantrel_gui", dir / "elsewhere" / "vantrel_gui");
+  fs::create_directory_symlink(dir / "real", dir / "folder link");
+
+  EXPECT_EQ(program_folder(dir.at("elsewhere/vantrel_gui").c_str()), dir.at("elsewhere"));
+  EXPECT_EQ(program_folder(dir.at("folder link/vantrel_gui").c_str()), dir.at("folder link"));
+  Settings settings(program_folder(dir.at("elsewhere/vantrel_gui").c_str()));
+  EXPECT_EQ(settings.config_path(), dir.at("elsewhere/vantrel_gui_config.json"));
+  settings.save_outdir("/输出");
+  EXPECT_EQ(
+      initial_outdir(parse_settings(testing::read_text(dir / "elsewhere" / settings_file_name))),
+      "/输出");
+  EXPECT_FALSE(fs::exists(dir / "real" / settings_file_name));
+}
+#endif
 
 }  // namespace
 }  // namespace vantrel

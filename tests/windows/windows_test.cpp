@@ -16,7 +16,6 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
-#include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
 #include "support/window_layout.hpp"
 #include "support/windows_paths.hpp"
@@ -96,8 +95,17 @@ TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
   EXPECT_EQ(r.error().program, "");
   EXPECT_EQ(r.error().error.scheme, "WinError");
   EXPECT_EQ(r.error().error.code, ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(r.error().error.message, windows_error(ERROR_FILE_NOT_FOUND).message);
-  EXPECT_FALSE(r.error().error.message.empty());
+  // The system's own text for the code, asked of the system here.
+  wchar_t text[512] = {};
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, ERROR_FILE_NOT_FOUND, 0, text, 512, nullptr);
+  ASSERT_GT(n, 0u);
+  std::wstring expected(text, n);
+  // It ends in a line break, which the program leaves out.
+  while (!expected.empty() && (expected.back() == L'\r' || expected.back() == L'\n'))
+    expected.pop_back();
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(r.error().error.message, utf8(fs::path(expected)));
 }
 
 TEST_F(Windows, AWindowThatCannotTakeDropsIsRefusedWithTheSystemsError) {
@@ -188,10 +196,13 @@ TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
   ASSERT_TRUE(created) << created.error();
   tk::Interp* const interp = created->get();
-  // No extension to install: the system's own drops.
+  // No extension to install: the system's own drops. The extension is never even asked for, so
+  // no tkdnd placed anywhere could stand in for them (nor be missing and need installing).
+  ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {set ::tkdnd_asked 1}"));
   DnD_AVAILABLE = load_dnd(*interp);
-  EXPECT_TRUE(DnD_AVAILABLE);
+  EXPECT_EQ(DnD_AVAILABLE, DropSource::system);
   EXPECT_FALSE(interp->call({"package", "present", "tkdnd"}));
+  EXPECT_EQ(interp->get_var("::tkdnd_asked"), "");
   choose_theme(*interp);
   const std::string names = interp->check({"ttk::style", "theme", "names"});
   std::cout << "[ themes   ] " << names << "\n";
