@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# The Windows program in the layout of releases before 1.1, from the same source: linked against
-# Tcl's and Tk's DLLs, which stand beside it with zlib1.dll and a lib/ folder of the script
-# libraries. The installer's upgrade test installs it first, and the Windows benchmark measures
-# it against the one-file program in the same run.
-#   build-windows-previous.sh BUILD_WIN   leaves in BUILD_WIN/previous: dist/vantrel (the
-#                                         portable folder) and vantrel-1.0.0-windows-x64-setup.exe
+# The layouts of the earlier Windows releases, which the installer's test upgrades from, made from
+# this source (after scripts/build-windows.sh):
+#   1.0.0  linked against Tcl's and Tk's DLLs, which stand beside the program with zlib1.dll and
+#          a lib/ folder of the script libraries; the Windows benchmark also measures it against
+#          the one-file program in the same run
+#   1.1.0  the one-file program beside ffmpeg.exe, the notices and the licences: the same names as
+#          this release, with 1.1.0's version in the installer and the notices, and a program file
+#          of another content standing in for 1.1.0's ffmpeg.exe (Debian 12's FFmpeg 5.1), so that
+#          an upgrade shows that every file was replaced
+#   build-windows-previous.sh BUILD_WIN   leaves in BUILD_WIN/previous: dist/vantrel (1.0.0's
+#                                         portable folder), vantrel-1.0.0-windows-x64-setup.exe,
+#                                         dist-1.1.0/vantrel and vantrel-1.1.0-windows-x64-setup.exe
 set -euo pipefail
 out=$(cd "${1:?usage: build-windows-previous.sh BUILD_WIN}" && pwd)
 root=$(pwd)
 here=$root/scripts
+# shellcheck source=scripts/common.sh
+. "$here/common.sh"
 version=1.0.0
 prefix=$(bash "$here/build-tcltk-windows.sh" shared)
 build=$out/previous
@@ -27,3 +35,12 @@ rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images" "$dist/lib/tcl8.6/tzdata
 cp "$out/dist/vantrel/licenses/"* "$dist/licenses/"
 cp "$out/dist/vantrel/README.txt" "$out/dist/vantrel/THIRD-PARTY-NOTICES.txt" "$dist/"
 bash "$here/build-installer.sh" "$build" "$dist" "$out/icons/vantrel.ico" "$version"
+
+# 1.1.0: this release's files under 1.1.0's name.
+earlier=$build/dist-1.1.0/vantrel
+rm -rf "$earlier"
+mkdir -p "$(dirname "$earlier")"
+cp -r "$out/dist/vantrel" "$earlier"
+cp "$out/tests/test_child.exe" "$earlier/ffmpeg.exe"
+sed -i "s/$vantrel_version/1.1.0/g" "$earlier/README.txt" "$earlier/THIRD-PARTY-NOTICES.txt"
+bash "$here/build-installer.sh" "$build" "$earlier" "$out/icons/vantrel.ico" 1.1.0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program with mingw-w64: Tcl/Tk 8.6 and FFmpeg from Debian's own source
-# packages (both cached outside the checkout, keyed by what they were built from), then
+# Cross-builds the Windows program with mingw-w64: Tcl/Tk 8.6 and FFmpeg 7.1 from Debian's own
+# source packages (both cached outside the checkout, keyed by what they were built from), then
 # vantrel_gui.exe and its tests, then the release:
 #   $out/dist/vantrel                              the portable folder, ffmpeg.exe included
 #   $out/vantrel-VERSION-windows-x64.zip           that folder as one zip
@@ -13,8 +13,9 @@ root=$(pwd)
 here=$root/scripts
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
-export VANTREL_CACHE=$cache
+# shellcheck source=scripts/common.sh
+. "$here/common.sh"
+export VANTREL_CACHE=$vantrel_cache
 
 bash "$here/setup.sh" windows
 
@@ -31,7 +32,7 @@ cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" 
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$vantrel_version
 dist=$out/dist/vantrel
 rm -rf "$dist"
 mkdir -p "$dist/licenses"
@@ -62,19 +63,20 @@ The licence texts are in the folder licenses\\.
 
 FFmpeg $ffmpeg_version (ffmpeg.exe)
   Licence: GNU Lesser General Public License, version 2.1 or later (licenses\\FFmpeg-LGPL-2.1.txt).
-  Built from Debian's source package ffmpeg $ffmpeg_package, without GPL or non-free parts, with
+  Built from Debian 13's source package ffmpeg $ffmpeg_package, without GPL or non-free parts, with
   zlib and bzip2 (below) as its only external libraries. The corresponding source, the configure
   line and the script that built it are published beside this release as
   vantrel-$version-ffmpeg-source.tar.xz.
 
-zlib (in ffmpeg.exe, from Debian's source package zlib $ffmpeg_zlib; and in vantrel_gui.exe,
+zlib (in ffmpeg.exe, from Debian 13's source package zlib $ffmpeg_zlib; and in vantrel_gui.exe,
 zlib $zlib_version from Tcl's source)
   Licence: the zlib licence (licenses\\zlib.txt).
 
-bzip2 (in ffmpeg.exe, from Debian's source package bzip2 $ffmpeg_bzip2)
+bzip2 (in ffmpeg.exe, from Debian 13's source package bzip2 $ffmpeg_bzip2)
   Licence: a BSD-style licence (licenses\\bzip2.txt).
 
-Tcl/Tk $tcltk_version (built into vantrel_gui.exe, with its script library)
+Tcl/Tk $tcltk_version (built into vantrel_gui.exe, with its script library, from Debian 12's
+source packages tcl8.6 and tk8.6)
   Licence: the Tcl/Tk licence, BSD-style (licenses\\Tcl-license.terms, licenses\\Tk-license.terms).
 
 nlohmann/json $json_version (built into vantrel_gui.exe)
@@ -98,21 +100,23 @@ source_dir=$out/source/vantrel-$version-ffmpeg-source
 rm -rf "$out/source"
 mkdir -p "$source_dir"
 cp "$out/ffmpeg/sources/"* "$out/ffmpeg/configure-line.txt" "$out/ffmpeg/build-ffmpeg-windows.sh" \
-  "$out/ffmpeg/apt-sources.sh" "$source_dir/"
+  "$out/ffmpeg/apt-sources.sh" "$out/ffmpeg/common.sh" "$source_dir/"
 cat >"$source_dir/README.txt" <<SOURCE
 The corresponding source of ffmpeg.exe in Vantrel $version for Windows: FFmpeg, and zlib and
 bzip2, which are linked into it.
 
-  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian's source package $ffmpeg_package
-  zlib_*.dsc, *.orig.tar.bz2, *.debian.tar.xz          Debian's source package zlib $ffmpeg_zlib
-  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         Debian's source package bzip2 $ffmpeg_bzip2
+  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian 13's source package $ffmpeg_package
+  zlib_*.dsc, *.orig.tar.gz, *.debian.tar.xz           Debian 13's source package zlib $ffmpeg_zlib
+  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         Debian 13's source package bzip2 $ffmpeg_bzip2
                                                        (all three exactly as apt downloaded them)
   configure-line.txt                                   the options given to FFmpeg's configure
   build-ffmpeg-windows.sh                              the script that built ffmpeg.exe from them
                                                        with Debian's mingw-w64 cross-compiler
-  apt-sources.sh                                       how that script enables apt's source lists
+  apt-sources.sh, common.sh                            how that script fetches them from Debian 13's
+                                                       source index (an apt state of its own)
 
-To build it again on Debian 12 with the package g++-mingw-w64-x86-64-posix: unpack this archive,
+To build it again on Debian 12 or 13 with the package g++-mingw-w64-x86-64-posix: unpack this
+archive,
 then in its folder
   for p in ffmpeg zlib bzip2; do dpkg-source -x \${p}_*.dsc \$p; done
   mkdir -p deps/include deps/lib build

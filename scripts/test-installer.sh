@@ -11,9 +11,11 @@
 set -euo pipefail
 out=$(cd "$1" && pwd)
 media=$(cd "$2" && pwd)
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-setup=$out/vantrel-$version-windows-x64-setup.exe
+# shellcheck source=scripts/common.sh
+. "$(dirname "$0")/common.sh"
+setup=$out/vantrel-$vantrel_version-windows-x64-setup.exe
 previous_setup=$out/previous/vantrel-1.0.0-windows-x64-setup.exe
+earlier_setup=$out/previous/vantrel-1.1.0-windows-x64-setup.exe
 dist=$out/dist/vantrel
 user=测试用户
 export WINEPREFIX=$out/installer-prefix WINEDEBUG=-all USER=$user
@@ -54,6 +56,11 @@ uninstall_entries() {
   [ -f "$file" ] || return 0
   iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | sed 1d |
     grep -v -e '^$' -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\]$' || true
+}
+# The version the uninstall entry names.
+installed_version() {
+  wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' \
+    /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '$1 == "DisplayVersion" { print $3 }'
 }
 run_checks() {
   (cd "$out/tests" && wine "$tests_exe" --gtest_filter="$1" --gtest_brief=1) </dev/null
@@ -117,6 +124,23 @@ cmp "$config" "$out/installer-config.json"
 run_checks 'Installed.TheUninstallEntry*:Installed.TheShortcuts*'
 
 echo "== silent uninstall"
+wine "$installed/uninstall.exe" /S </dev/null
+wineserver -w
+for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done
+run_checks 'Installed.AfterTheUninstall*'
+cmp "$config" "$out/installer-config.json"
+
+echo "== 1.1.0's layout, then this version over it"
+wine "$earlier_setup" /S </dev/null
+wineserver -w
+cmp "$installed/ffmpeg.exe" "$out/previous/dist-1.1.0/vantrel/ffmpeg.exe"
+[ "$(installed_version)" = 1.1.0 ] || { echo "test-installer: 1.1.0 did not install" >&2; exit 1; }
+wine "$setup" /S </dev/null
+wineserver -w
+same_files
+cmp "$config" "$out/installer-config.json"
+[ "$(installed_version)" = "$vantrel_version" ] ||
+  { echo "test-installer: the uninstall entry says $(installed_version)" >&2; exit 1; }
 wine "$installed/uninstall.exe" /S </dev/null
 wineserver -w
 for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done

@@ -4,8 +4,10 @@
 # Linux program, and real merges use the ffmpeg.exe of the release zip, unpacked as a user would.
 set -euo pipefail
 out=${1:-build-win}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
+# An X server of the run's own, never the display of the person who runs it: Wine's windows, the
+# drags and the pointer the tests move are all on it.
+if [ -z "${VANTREL_PRIVATE_DISPLAY:-}" ]; then
+  VANTREL_PRIVATE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
 fi
 bash scripts/build-windows.sh "$out" ON
 # The earlier layout, which the installer's test upgrades from.
@@ -19,10 +21,11 @@ locales=$out/locales
 [ -d "$locales/zh_CN.UTF-8" ] || { mkdir -p "$locales"; localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"; }
 # The release as a user downloads it: the zip unpacked into a folder whose path holds Chinese and
 # spaces. The tests merge with the ffmpeg.exe it carries, with no other one on PATH.
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# shellcheck source=scripts/common.sh
+. scripts/common.sh
 unpacked="$out/发布 测试"
 rm -rf "$unpacked" && mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$out/vantrel-$version-windows-x64.zip")
+(cd "$unpacked" && cmake -E tar xf "$out/vantrel-$vantrel_version-windows-x64.zip")
 # The two programs alone, in a folder of their own: what the program needs is inside it.
 release="$unpacked/仅有 程序"
 mkdir -p "$release"

@@ -346,6 +346,8 @@ TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
   const auto run = run_captured({.args = {utf8(release_ / "ffmpeg.exe"), "-version"}});
   ASSERT_TRUE(run);
   const Finished& version = *run;
+  // Debian 13's FFmpeg, which copies WAV and FLAC audio into MP4.
+  EXPECT_EQ(version.out.rfind("ffmpeg version 7.1", 0), 0u) << version.out;
   EXPECT_NE(version.out.find("--disable-autodetect"), std::string::npos) << version.out;
   // Compressed Matroska tracks and MP4 headers need them.
   EXPECT_NE(version.out.find("--enable-zlib"), std::string::npos) << version.out;
