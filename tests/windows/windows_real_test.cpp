@@ -383,11 +383,11 @@ TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
 // WAV and FLAC audio, which FFmpeg 7 copies into MP4 (as ipcm and fLaC tracks), merge with the
 // bundled tool under every code page, holding exactly the packets Debian 13's FFmpeg writes.
 TEST_F(WindowsFfmpeg, WavAndFlacAudioMerge) {
+  const fs::path video = input(L"视频 片段.mp4", "video.mp4");
   for (const char* name : {"audio.wav", "audio.flac"}) {
     SCOPED_TRACE(name);
     interp_->set_var("::boxes", "");
     const fs::path audio = input(name[6] == 'w' ? L"音频 声音.wav" : L"音频 声音.flac", name);
-    const fs::path video = input(L"视频 片段.mp4", "video.mp4");
     merge(audio, video);
     ASSERT_EQ(boxes().size(), 1u);
     expect_packet_exact(boxes()[0], audio, video);
@@ -438,7 +438,9 @@ TEST_F(WindowsFfmpeg, AFailingRunReportsChineseNamesIntact) {
   merge(broken, input(L"视频.mp4", "video.mp4"));
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "合并失败") << boxes()[0].message;
-  EXPECT_NE(boxes()[0].message.find(utf8(broken) + ": Invalid data found when processing input"),
+  // FFmpeg names the file and says what is wrong with it (5.1 on one line, 7.1 on two).
+  EXPECT_NE(boxes()[0].message.find(utf8(broken)), std::string::npos) << boxes()[0].message;
+  EXPECT_NE(boxes()[0].message.find("Invalid data found when processing input"),
             std::string::npos)
       << boxes()[0].message;
   EXPECT_EQ(ui_->status_var.get(), "失败。");
