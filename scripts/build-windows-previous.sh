@@ -30,8 +30,7 @@ cp "$build/vantrel_gui.exe" "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$p
   "$out/ffmpeg/ffmpeg.exe" "$dist/"
 x86_64-w64-mingw32-strip "$dist"/*.exe "$dist"/*.dll
 cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$dist/lib/"
-rm -rf "$dist/lib/tk8.6/demos" "$dist/lib/tk8.6/images" "$dist/lib/tcl8.6/tzdata" \
-  "$dist/lib/tcl8.6/msgs"
+for unused in $tcl_library_unused; do rm -rf "${dist:?}/lib/$unused"; done
 cp "$out/dist/vantrel/licenses/"* "$dist/licenses/"
 cp "$out/dist/vantrel/README.txt" "$out/dist/vantrel/THIRD-PARTY-NOTICES.txt" "$dist/"
 bash "$here/build-installer.sh" "$build" "$dist" "$out/icons/vantrel.ico" "$version"

@@ -26,9 +26,10 @@ prefix=$(bash "$here/build-tcltk-windows.sh" static)
 bash "$here/build-ffmpeg-windows.sh" "$out/ffmpeg"
 
 # The tests run under Wine in a prefix of the build's own (scripts/test-windows.sh makes it).
-emulator="env;WINEPREFIX=$out/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;wine"
+emulator="bash;$here/wine-run.sh;$out/wineprefix"
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DVANTREL_TCLTK_PREFIX="$prefix" -DVANTREL_TESTS="$tests" -DCMAKE_BUILD_TYPE=Release \
+  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 

@@ -6,6 +6,11 @@
 #                     bzip2) is built from
 #   windows_tcltk_sources
 #                     the Debian release whose Tcl/Tk source packages the Windows program links
+#   tcl_library_unused
+#                     the folders of Tcl/Tk's script library that nothing in the program loads,
+#                     left out of what the Windows program carries
+#   wine_environment PREFIX
+#                     exports the environment every Wine process of the project runs in
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
 vantrel_cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
@@ -14,3 +19,12 @@ windows_sources=trixie
 # project's machines reach serves neither's .dsc nor Tk's tarball: Tcl/Tk comes from Debian 12's
 # source packages (8.6.13) until it does.
 windows_tcltk_sources=bookworm
+
+tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images"
+
+wine_environment() {
+  # Quiet, in the prefix given, without Mono or Gecko, and with no menu entries or file
+  # associations of Wine's own outside the prefix.
+  export WINEPREFIX=$1 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}

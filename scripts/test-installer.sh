@@ -18,13 +18,12 @@ previous_setup=$out/previous/vantrel-1.0.0-windows-x64-setup.exe
 earlier_setup=$out/previous/vantrel-1.1.0-windows-x64-setup.exe
 dist=$out/dist/vantrel
 user=测试用户
-export WINEPREFIX=$out/installer-prefix WINEDEBUG=-all USER=$user
+wine_environment "$out/installer-prefix"
+export USER=$user
 # A Chinese user on a Chinese system (code page 936): shortcuts keep their target's path in the
 # ANSI code page too, and Wine reads it from there. The locale is test-windows.sh's.
 export LOCPATH=$out/locales
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-# No menu entries or file associations of Wine's own outside the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1

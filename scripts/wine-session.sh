@@ -4,10 +4,11 @@
 #                           process of the run (the caller stops it with `wineserver -k`)
 #   set_wine_dpi N          the system's DPI, which Wine keeps in the registry
 
+# shellcheck source=scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
 wine_prefix() {
-  # No menu entries or file associations of Wine's own outside the prefix.
-  export WINEPREFIX=$1/wineprefix WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  wine_environment "$1/wineprefix"
   [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "input/drop_list.hpp"
@@ -11,90 +12,46 @@
 #include "merge/merge_now.hpp"
 #include "platform/process.hpp"
 #include "tk/dnd.hpp"
-#include "tk/lists.hpp"
 
 namespace vantrel {
 
 namespace {
 
-// Numbers cross to Tcl and back in its own notation, whatever the locale's decimal separator.
-std::string tcl_number(double value) {
-  char buf[64];
-  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
-  return error == std::errc() ? std::string(buf, end) : "0";
-}
-
+// The toolkit states numbers in its own notation, whatever the locale's decimal separator.
 double number_of(const std::string& text) {
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
 }
 
-// Is `name` among the themes of the list `names`?
-bool has_theme(tk::Interp& interp, const std::string& names, const char* name) {
-  const tk::CallResult at = interp.call({"lsearch", "-exact", names, name});
-  return at && *at != "-1";
-}
-
-}  // namespace
-
-void use_desktop_dpi(tk::Interp& interp) {
-  // A scaling the toolkit refuses leaves its own.
-  if (const std::optional<double> dpi = xft_dpi(tk::x_resources(interp)))
-    (void)interp.call({"tk", "scaling", tcl_number(*dpi / 72.0)});
-}
-
-void choose_theme(tk::Interp& interp) {
-  // A theme that cannot be listed or switched to leaves the toolkit's default.
-  const tk::CallResult names = interp.call({"ttk::style", "theme", "names"});
-  if (!names) return;
-  if (has_theme(interp, *names, "vista")) {
-    (void)interp.call({"ttk::style", "theme", "use", "vista"});
-  } else if (has_theme(interp, *names, "clam")) {
-    (void)interp.call({"ttk::style", "theme", "use", "clam"});
-  }
-}
-
-namespace {
-
-// The window's variables and commands live in their own namespace, which must exist first.
-tk::Interp& with_namespace(tk::Interp& interp) {
-  interp.check({"namespace", "eval", "::vantrel", ""});
-  return interp;
-}
-
 }  // namespace
 
 App::App(tk::Interp& root, std::string program_folder)
-    : root_(with_namespace(root)),
-      program_folder_(std::move(program_folder)),
-      settings_(program_folder_) {
+    : root_(root), program_folder_(std::move(program_folder)), settings_(program_folder_) {
   // Sizes meant at 96 DPI, at the scale of this display (its text follows the same scale).
   const WindowSizes sizes =
       window_sizes(dpi_from_scaling(number_of(root_.check({"tk", "scaling"}))));
   root_.check({"wm", "title", ".", "Vantrel - 音视频合并"});
   root_.check(
       {"wm", "geometry", ".", std::to_string(sizes.width) + "x" + std::to_string(sizes.height)});
-  root_.check({"ttk::frame", ".content", "-padding", std::to_string(sizes.frame_padding)});
-  root_.check({"pack", ".content", "-fill", "both", "-expand", "1"});
-
-  add_command("::vantrel::pick_audio", &App::pick_audio);
-  add_command("::vantrel::pick_video", &App::pick_video);
-  add_command("::vantrel::pick_outdir", &App::pick_outdir);
-  add_command("::vantrel::open_outdir", &App::open_outdir);
-  add_command("::vantrel::merge_now", &App::merge_now);
-  add_command("::vantrel::reap_children", &App::reap_children);
-  window_ = std::make_unique<Window>(root_, settings_, sizes, initial_outdir(settings_.value()));
+  window_ = std::make_unique<Window>(root_, sizes, initial_outdir(settings_.value()));
+  const Widgets& w = window_->widgets();
+  add_command(w.pick_audio_command, &App::pick_audio);
+  add_command(w.pick_video_command, &App::pick_video);
+  add_command(w.pick_outdir_command, &App::pick_outdir);
+  add_command(w.open_outdir_command, &App::open_outdir);
+  add_command(w.merge_now_command, &App::merge_now);
+  add_command(w.reap_command, &App::reap_children);
   set_up_drops();
 }
 
 App::~App() = default;
 
-void App::add_command(std::string name, void (App::*action)()) {
+void App::add_command(const std::string& name, void (App::*action)()) {
   // A failure that ends an action leaves the window running; the action has reported it where
   // it reports anything.
   commands_.push_back(std::make_unique<tk::Command>(
-      root_, std::move(name),
+      root_, name,
       [this, action](const std::vector<std::string>&) {
         (this->*action)();
         return std::string();
@@ -102,46 +59,68 @@ void App::add_command(std::string name, void (App::*action)()) {
       tk::OnFailure::end_silently));
 }
 
+void App::apply(const FieldChanges& changes) {
+  window_->set_fields(changes);
+  // The one place that saves the settings file; a save that fails is silent there.
+  if (changes.remember) settings_.save_outdir(*changes.remember);
+}
+
 void App::pick_audio() {
-  vantrel::pick_audio(*window_);
+  apply(chosen(Picker::audio, window_->open_file(audio_dialog())));
 }
 
 void App::pick_video() {
-  vantrel::pick_video(*window_);
+  apply(chosen(Picker::video, window_->open_file(video_dialog())));
 }
 
 void App::pick_outdir() {
-  vantrel::pick_outdir(*window_);
+  apply(chosen(Picker::outdir, window_->choose_folder(outdir_dialog_title)));
 }
 
 void App::open_outdir() {
-  if (vantrel::open_outdir(*window_)) schedule_reaping();
+  if (const std::optional<Notice> notice = vantrel::open_outdir(window_->outdir_text()))
+    window_->show(*notice);
+  else
+    schedule_reaping();
 }
 
 void App::merge_now() {
   vantrel::merge_now(*window_, program_folder_, timestamp);
 }
 
-void App::on_drop_audio(std::string_view data) {
-  vantrel::on_drop_audio(*window_, data);
+void App::on_drop_audio(const std::vector<std::string>& items) {
+  apply(drop_on(DropKind::audio, items, window_->fields()));
 }
 
-void App::on_drop_video(std::string_view data) {
-  vantrel::on_drop_video(*window_, data);
+void App::on_drop_video(const std::vector<std::string>& items) {
+  apply(drop_on(DropKind::video, items, window_->fields()));
 }
 
-void App::on_drop_dir(std::string_view data) {
-  vantrel::on_drop_dir(*window_, data);
+void App::on_drop_dir(const std::vector<std::string>& items) {
+  apply(drop_on(DropKind::dir, items, window_->fields()));
 }
 
-void App::on_drop_any(std::string_view data) {
-  vantrel::on_drop_any(*window_, data);
+void App::on_drop_any(const std::vector<std::string>& items) {
+  apply(drop_on(DropKind::any, items, window_->fields()));
+}
+
+void App::on_drop(DropKind target, const std::vector<std::string>& items) {
+  switch (target) {
+    case DropKind::audio:
+      return on_drop_audio(items);
+    case DropKind::video:
+      return on_drop_video(items);
+    case DropKind::dir:
+      return on_drop_dir(items);
+    case DropKind::any:
+      return on_drop_any(items);
+  }
 }
 
 void App::schedule_reaping() {
   // The opener runs on its own; it is collected once it has exited, without ever blocking.
   if (reap_pending_ || reap_detached_children() == 0) return;
-  reap_pending_ = root_.call({"after", "200", "::vantrel::reap_children"}).has_value();
+  reap_pending_ = root_.call({"after", "200", window_->widgets().reap_command}).has_value();
 }
 
 void App::reap_children() {
@@ -185,18 +164,19 @@ void App::set_up_drops() {
 
 bool App::register_tkdnd_targets() {
   const bool repair = tk::tkdnd_garbles_non_ascii(root_);
+  const std::string& command = window_->widgets().drop_command;
   // A drop whose handling fails is still taken ("copy"); drops report nothing.
   commands_.push_back(std::make_unique<tk::Command>(
-      root_, "::vantrel::drop",
+      root_, command,
       [this, repair](const std::vector<std::string>& args) {
         if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
-        drop(*window_, route_drop(args[0], drop_targets_),
-             repair ? repair_dropped_bytes(args[1]) : args[1]);
+        on_drop(route_drop(args[0], drop_targets_),
+                parse_dnd_list(repair ? repair_dropped_bytes(args[1]) : args[1]));
         return std::string("copy");
       },
       tk::OnFailure::end_silently, "copy"));
   for (const DropTarget& t : drop_targets_) {
-    if (!tk::register_file_drop_target(root_, t.widget, "::vantrel::drop " + t.widget)) {
+    if (!tk::register_file_drop_target(root_, t.widget, command + " " + t.widget)) {
       // All targets or none: the ones registered so far are taken back.
       for (const DropTarget& any : drop_targets_)
         tk::unregister_file_drop_target(root_, any.widget);
@@ -209,12 +189,11 @@ bool App::register_tkdnd_targets() {
 }
 
 void App::on_system_drop(const FileDrop& d) {
-  // The toolkit's list form, as the extension delivers drops elsewhere; it reads back as exactly
-  // the paths the system gave. A failure here ends at the system's drop callback, silently.
-  const std::string data = tk::list_form(d.paths);
+  // The paths exactly as the system named them. A failure here ends at the system's drop
+  // callback, silently.
   const tk::CallResult under = root_.call(
       {"winfo", "containing", "-displayof", ".", std::to_string(d.x), std::to_string(d.y)});
-  drop(*window_, route_drop(under.value_or(""), drop_targets_), data);
+  on_drop(route_drop(under.value_or(""), drop_targets_), d.paths);
 }
 
 }  // namespace vantrel

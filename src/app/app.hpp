@@ -3,25 +3,16 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/window.hpp"
 #include "input/drop_route.hpp"
+#include "input/field_changes.hpp"
 #include "platform/file_drops.hpp"
 #include "settings/settings.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
-
-/// Where the desktop announces a DPI of its own for text (Xft.dpi on X11), makes it the toolkit's
-/// scaling, so that the text, the paddings and the window follow one scale. Called at start,
-/// before any widget exists.
-void use_desktop_dpi(tk::Interp& interp);
-
-/// Switches to the "vista" theme where the toolkit has it, else to "clam", else keeps the default.
-/// Failures are ignored.
-void choose_theme(tk::Interp& interp);
 
 class App {
  public:
@@ -39,16 +30,23 @@ class App {
   void open_outdir();
   void merge_now();
 
-  // Drop handlers, called with the drop string.
-  void on_drop_audio(std::string_view data);
-  void on_drop_video(std::string_view data);
-  void on_drop_dir(std::string_view data);
-  void on_drop_any(std::string_view data);
+  // Drop handlers, called with the dropped items in order: for tkdnd's drops, the drop string
+  // read by `parse_dnd_list`; for the system's, the paths it names.
+  void on_drop_audio(const std::vector<std::string>& items);
+  void on_drop_video(const std::vector<std::string>& items);
+  void on_drop_dir(const std::vector<std::string>& items);
+  void on_drop_any(const std::vector<std::string>& items);
 
-  /// The window's widget and variable names, for what drives it from outside (tests).
+  /// The window's widget, variable and command names, for what drives it from outside (tests).
   const Widgets& widgets() const { return window_->widgets(); }
 
  private:
+  /// Gives the fields their new texts and remembers a folder: the one place that saves.
+  void apply(const FieldChanges& changes);
+  /// The handler of the target that took a drop.
+  void on_drop(DropKind target, const std::vector<std::string>& items);
+  /// Sets up the source of drops `DnD_AVAILABLE` names, and says in the status line whether
+  /// drops are on.
   void set_up_drops();
   /// Registers every drop target with tkdnd; false, with none registered, when it refuses one.
   bool register_tkdnd_targets();
@@ -56,7 +54,7 @@ class App {
   void on_system_drop(const FileDrop& d);
   void schedule_reaping();
   void reap_children();
-  void add_command(std::string name, void (App::*action)());
+  void add_command(const std::string& name, void (App::*action)());
 
   tk::Interp& root_;
   std::string program_folder_;

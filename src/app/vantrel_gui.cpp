@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/app.hpp"
+#include "app/desktop.hpp"
 #include "app/icon.hpp"
 #include "input/drop_targets.hpp"
 #include "platform/path_rules.hpp"

@@ -11,14 +11,16 @@ std::string px(int pixels) {
 
 }  // namespace
 
-Window::Window(tk::Interp& root, Settings& settings, const WindowSizes& sizes,
-               std::string_view outdir)
+Window::Window(tk::Interp& root, const WindowSizes& sizes, std::string_view outdir)
     : root_(root),
-      settings_(settings),
       audio_(root, widgets_.audio_var),
       video_(root, widgets_.video_var),
       outdir_(root, widgets_.outdir_var),
       status_(root, widgets_.status_var) {
+  // The window's variables and commands live in their own namespace, which must exist first.
+  root_.check({"namespace", "eval", widgets_.tcl_namespace, ""});
+  root_.check({"ttk::frame", widgets_.content, "-padding", std::to_string(sizes.frame_padding)});
+  root_.check({"pack", widgets_.content, "-fill", "both", "-expand", "1"});
   audio_.set("");
   video_.set("");
   outdir_.set(outdir);
@@ -27,52 +29,57 @@ Window::Window(tk::Interp& root, Settings& settings, const WindowSizes& sizes,
 }
 
 void Window::build_field_rows(const WindowSizes& sizes) {
+  const Widgets& w = widgets_;
   struct Row {
-    std::string frame, label;
+    std::string frame, label_widget, label;
     const tk::Var& var;
-    std::string entry, browse_command;
+    std::string entry, browse, browse_command;
   };
   const Row rows[] = {
-      {".content.audio", "音频文件：", audio_, widgets_.audio_entry, "::vantrel::pick_audio"},
-      {".content.video", "视频文件：", video_, widgets_.video_entry, "::vantrel::pick_video"},
-      {".content.outdir", "输出目录：", outdir_, widgets_.outdir_entry, "::vantrel::pick_outdir"},
+      {w.audio_row, w.audio_label, "音频文件：", audio_, w.audio_entry, w.audio_browse,
+       w.pick_audio_command},
+      {w.video_row, w.video_label, "视频文件：", video_, w.video_entry, w.video_browse,
+       w.pick_video_command},
+      {w.outdir_row, w.outdir_label, "输出目录：", outdir_, w.outdir_entry, w.outdir_browse,
+       w.pick_outdir_command},
   };
   for (const Row& row : rows) {
     root_.check({"ttk::frame", row.frame});
     root_.check(
         {"pack", row.frame, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes.row_gap)});
-    root_.check({"ttk::label", row.frame + ".label", "-text", row.label, "-width", "12"});
-    root_.check({"pack", row.frame + ".label", "-side", "left"});
+    root_.check({"ttk::label", row.label_widget, "-text", row.label, "-width", "12"});
+    root_.check({"pack", row.label_widget, "-side", "left"});
     root_.check({"ttk::entry", row.entry, "-textvariable", row.var.name()});
     root_.check({"pack", row.entry, "-side", "left", "-fill", "x", "-expand", "1"});
-    root_.check(
-        {"ttk::button", row.frame + ".browse", "-text", "浏览...", "-command", row.browse_command});
-    root_.check(
-        {"pack", row.frame + ".browse", "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
+    root_.check({"ttk::button", row.browse, "-text", "浏览...", "-command", row.browse_command});
+    root_.check({"pack", row.browse, "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
   }
-  root_.check({"ttk::button", ".content.outdir.open", "-text", "打开目录", "-command",
-               "::vantrel::open_outdir"});
   root_.check(
-      {"pack", ".content.outdir.open", "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
+      {"ttk::button", w.outdir_open, "-text", "打开目录", "-command", w.open_outdir_command});
+  root_.check({"pack", w.outdir_open, "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
 }
 
 void Window::build_actions_and_status(const WindowSizes& sizes) {
-  root_.check({"ttk::frame", ".content.actions"});
-  root_.check({"pack", ".content.actions", "-side", "top", "-fill", "x", "-pady",
-               "0 " + px(sizes.actions_gap)});
+  const Widgets& w = widgets_;
+  root_.check({"ttk::frame", w.actions_row});
   root_.check(
-      {"ttk::button", widgets_.merge_btn, "-text", "开始合并", "-command", "::vantrel::merge_now"});
-  root_.check({"pack", widgets_.merge_btn, "-side", "left"});
-  root_.check(
-      {"ttk::label", ".content.actions.hint", "-text", " 输出文件名 = yyyyMMdd_HHmmss.mp4"});
-  root_.check(
-      {"pack", ".content.actions.hint", "-side", "left", "-padx", px(sizes.hint_gap) + " 0"});
+      {"pack", w.actions_row, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes.actions_gap)});
+  root_.check({"ttk::button", w.merge_btn, "-text", "开始合并", "-command", w.merge_now_command});
+  root_.check({"pack", w.merge_btn, "-side", "left"});
+  root_.check({"ttk::label", w.name_hint, "-text", " 输出文件名 = yyyyMMdd_HHmmss.mp4"});
+  root_.check({"pack", w.name_hint, "-side", "left", "-padx", px(sizes.hint_gap) + " 0"});
 
   status_.set("就绪。");
   root_.check(
-      {"ttk::label", ".content.status", "-textvariable", status_.name(), "-foreground", "#555"});
-  root_.check({"pack", ".content.status", "-side", "top", "-fill", "x", "-pady",
-               px(sizes.status_gap) + " 0"});
+      {"ttk::label", w.status_label, "-textvariable", status_.name(), "-foreground", "#555"});
+  root_.check(
+      {"pack", w.status_label, "-side", "top", "-fill", "x", "-pady", px(sizes.status_gap) + " 0"});
+}
+
+void Window::set_fields(const FieldChanges& changes) {
+  if (changes.audio) audio_.set(*changes.audio);
+  if (changes.video) video_.set(*changes.video);
+  if (changes.outdir) outdir_.set(*changes.outdir);
 }
 
 void Window::set_merge_enabled(bool enabled) {
@@ -88,12 +95,14 @@ void Window::show_info(std::string_view title, std::string_view text) {
   tk::message_box(root_, tk::BoxIcon::info, title, text);
 }
 
-void Window::show_warning(std::string_view title, std::string_view text) {
-  tk::message_box(root_, tk::BoxIcon::warning, title, text);
-}
-
 void Window::show_error(std::string_view title, std::string_view text) {
   tk::message_box(root_, tk::BoxIcon::error, title, text);
+}
+
+void Window::show(const Notice& notice) {
+  tk::message_box(root_,
+                  notice.kind == Notice::Kind::warning ? tk::BoxIcon::warning : tk::BoxIcon::error,
+                  notice.title, notice.text);
 }
 
 void Window::clear_inputs() {
@@ -105,7 +114,7 @@ void Window::clear_inputs() {
 std::string Window::open_file(const FileDialog& dialog) {
   std::vector<tk::FileType> types;
   for (const FileFilter& f : dialog.filters) types.emplace_back(f.label, f.patterns);
-  return tk::open_file_dialog(root_, dialog.title, types, "::vantrel::file_type");
+  return tk::open_file_dialog(root_, dialog.title, types, widgets_.file_type_var);
 }
 
 std::string Window::choose_folder(std::string_view title) {

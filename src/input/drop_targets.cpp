@@ -1,8 +1,5 @@
 #include "input/drop_targets.hpp"
 
-#include <vector>
-
-#include "input/drop_list.hpp"
 #include "input/media_kinds.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/system.hpp"
@@ -22,57 +19,59 @@ std::string dnd_install_hint(Desktop desktop) {
                                    : "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
 }
 
-void on_drop_audio(DropView& view, std::string_view data) {
-  const std::vector<std::string> items = parse_dnd_list(data);
-  if (!items.empty()) view.set_audio(items.front());
-}
+namespace {
 
-void on_drop_video(DropView& view, std::string_view data) {
-  const std::vector<std::string> items = parse_dnd_list(data);
-  if (!items.empty()) view.set_video(items.front());
-}
-
-void on_drop_dir(DropView& view, std::string_view data) {
-  for (const std::string& item : parse_dnd_list(data)) {
-    if (is_directory(item)) {
-      view.set_outdir(item);
-      view.save_outdir(item);
-      return;
-    }
-  }
-}
-
-void on_drop_any(DropView& view, std::string_view data) {
-  const std::vector<std::string> items = parse_dnd_list(data);
-  if (items.empty()) return;
+FieldChanges on_the_window(const std::vector<std::string>& items, FieldTexts fields) {
+  FieldChanges changes;
+  if (items.empty()) return changes;
   // A field counts as empty only when it holds no text at all; spaces count as filled.
+  const auto fill = [](std::string& field, std::optional<std::string>& change,
+                       const std::string& item) {
+    field = item;
+    change = item;
+  };
   for (const std::string& item : items) {
     if (is_directory(item)) {
-      if (view.outdir_text().empty()) {
-        view.set_outdir(item);
-        view.save_outdir(item);
+      if (fields.outdir.empty()) {
+        fill(fields.outdir, changes.outdir, item);
+        changes.remember = item;
       }
-    } else if (is_audio(item) && view.audio_text().empty()) {
-      view.set_audio(item);
-    } else if (is_video(item) && view.video_text().empty()) {
-      view.set_video(item);
+    } else if (is_audio(item) && fields.audio.empty()) {
+      fill(fields.audio, changes.audio, item);
+    } else if (is_video(item) && fields.video.empty()) {
+      fill(fields.video, changes.video, item);
     }
   }
-  if (view.audio_text().empty()) view.set_audio(items[0]);
-  if (items.size() > 1 && view.video_text().empty()) view.set_video(items[1]);
+  if (fields.audio.empty()) fill(fields.audio, changes.audio, items[0]);
+  if (items.size() > 1 && fields.video.empty()) fill(fields.video, changes.video, items[1]);
+  return changes;
 }
 
-void drop(DropView& view, DropKind kind, std::string_view data) {
-  switch (kind) {
+}  // namespace
+
+FieldChanges drop_on(DropKind target, const std::vector<std::string>& items,
+                     const FieldTexts& fields) {
+  FieldChanges changes;
+  switch (target) {
     case DropKind::audio:
-      return on_drop_audio(view, data);
+      if (!items.empty()) changes.audio = items.front();
+      break;
     case DropKind::video:
-      return on_drop_video(view, data);
+      if (!items.empty()) changes.video = items.front();
+      break;
     case DropKind::dir:
-      return on_drop_dir(view, data);
+      for (const std::string& item : items) {
+        if (is_directory(item)) {
+          changes.outdir = changes.remember = item;
+          break;
+        }
+      }
+      break;
     case DropKind::any:
-      return on_drop_any(view, data);
+      changes = on_the_window(items, fields);
+      break;
   }
+  return changes;
 }
 
 }  // namespace vantrel

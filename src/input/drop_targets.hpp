@@ -1,11 +1,13 @@
 // Drops: the three fields take their own drops, the rest of the window takes mixed drops and
-// sorts them into the fields.
+// sorts them into the fields. Where drops come from is decided once at start; what a drop
+// changes is decided here, as a value.
 #pragma once
 
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "input/drop_route.hpp"
+#include "input/field_changes.hpp"
 #include "platform/opener.hpp"
 #include "tk/tk.hpp"
 
@@ -32,28 +34,16 @@ DropSource load_dnd(tk::Interp& interp);
 /// how to install it. (Windows takes its drops from the system, which has nothing to install.)
 std::string dnd_install_hint(Desktop desktop);
 
-/// What the drop handlers need of the window.
-class DropView {
- public:
-  virtual ~DropView() = default;
-  /// The field texts as they stand.
-  virtual std::string audio_text() = 0;
-  virtual std::string video_text() = 0;
-  virtual std::string outdir_text() = 0;
-  virtual void set_audio(std::string_view text) = 0;
-  virtual void set_video(std::string_view text) = 0;
-  virtual void set_outdir(std::string_view text) = 0;
-  /// Remembers the folder across runs; never reports.
-  virtual void save_outdir(std::string_view folder) = 0;
-};
-
-/// The handlers of the drop targets, each with the drop string. They report nothing.
-void on_drop_audio(DropView& view, std::string_view data);
-void on_drop_video(DropView& view, std::string_view data);
-void on_drop_dir(DropView& view, std::string_view data);
-void on_drop_any(DropView& view, std::string_view data);
-
-/// Hands a drop string to the handler of its target.
-void drop(DropView& view, DropKind kind, std::string_view data);
+/// What a drop changes, from the dropped items in order (`parse_dnd_list` reads them from a drop
+/// string) and the fields as they stand.
+/// - On the audio or the video field: that field takes the first item, whatever it is.
+/// - On the output-folder field: it takes the first item that is a folder, which is remembered;
+///   files change nothing.
+/// - Anywhere else: folders, audio and video go into the fields of their kind that are empty (no
+///   text at all), the first fitting item winning and a folder remembered; then an empty audio
+///   field takes the first item and an empty video field the second, whatever they are.
+/// Only folders are looked up on the file system; files are told apart by their extension.
+FieldChanges drop_on(DropKind target, const std::vector<std::string>& items,
+                     const FieldTexts& fields);
 
 }  // namespace vantrel

@@ -26,40 +26,34 @@ FileDialog video_dialog() {
   return media_dialog("选择视频文件", "视频", VIDEO_EXTS);
 }
 
-void pick_audio(PickerView& view) {
-  const std::string path = view.open_file(audio_dialog());
-  if (!path.empty()) view.set_audio(path);
-}
-
-void pick_video(PickerView& view) {
-  const std::string path = view.open_file(video_dialog());
-  if (!path.empty()) view.set_video(path);
-}
-
-void pick_outdir(PickerView& view) {
-  const std::string path = view.choose_folder("选择输出目录");
-  if (path.empty()) return;
-  view.set_outdir(path);
-  view.save_outdir(path);
-}
-
-bool open_outdir(PickerView& view) {
-  const std::string folder = trim_field(view.outdir_text());
-  if (folder.empty()) {
-    view.show_warning("提示", "尚未选择输出目录。");
-    return false;
+FieldChanges chosen(Picker picker, const std::string& path) {
+  FieldChanges changes;
+  if (path.empty()) return changes;
+  switch (picker) {
+    case Picker::audio:
+      changes.audio = path;
+      break;
+    case Picker::video:
+      changes.video = path;
+      break;
+    case Picker::outdir:
+      changes.outdir = changes.remember = path;
+      break;
   }
-  if (!is_directory(folder)) {
-    view.show_error("错误", "输出目录不存在或不可访问。");
-    return false;
-  }
+  return changes;
+}
+
+std::optional<Notice> open_outdir(std::string_view outdir_text) {
+  const std::string folder = trim_field(outdir_text);
+  if (folder.empty()) return Notice{Notice::Kind::warning, "提示", "尚未选择输出目录。"};
+  if (!is_directory(folder))
+    return Notice{Notice::Kind::error, "错误", "输出目录不存在或不可访问。"};
   const Expected<void, OpenFailure> opened = open_in_file_manager(folder);
-  if (opened) return true;
+  if (opened) return std::nullopt;
   const OpenFailure& failure = opened.error();
   const std::string what =
       failure.program.empty() ? "无法打开文件夹 " + folder : "无法启动 " + failure.program;
-  view.show_error("错误", what + "：" + describe(failure.error));
-  return false;
+  return Notice{Notice::Kind::error, "错误", what + "：" + describe(failure.error)};
 }
 
 }  // namespace vantrel

@@ -1,9 +1,13 @@
-// The browse buttons and the button that shows the output folder in the file manager.
+// The browse buttons and the button that shows the output folder in the file manager: what the
+// dialogs ask, and what their answers change, as values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/field_changes.hpp"
 
 namespace vantrel {
 
@@ -24,33 +28,26 @@ struct FileDialog {
 FileDialog audio_dialog();
 FileDialog video_dialog();
 
-/// What the pickers and the folder opener need of the window.
-class PickerView {
- public:
-  virtual ~PickerView() = default;
-  /// Native dialogs over the main window; each returns the chosen path, or "" when cancelled.
-  virtual std::string open_file(const FileDialog& dialog) = 0;
-  /// A folder that must already exist.
-  virtual std::string choose_folder(std::string_view title) = 0;
-  virtual void set_audio(std::string_view text) = 0;
-  virtual void set_video(std::string_view text) = 0;
-  virtual void set_outdir(std::string_view text) = 0;
-  virtual std::string outdir_text() = 0;
-  /// Remembers the folder across runs; never reports.
-  virtual void save_outdir(std::string_view folder) = 0;
-  /// Modal boxes over the main window with one button, returning once dismissed.
-  virtual void show_warning(std::string_view title, std::string_view text) = 0;
-  virtual void show_error(std::string_view title, std::string_view text) = 0;
+/// The title of the folder dialog, which chooses a folder that must already exist.
+inline constexpr std::string_view outdir_dialog_title = "选择输出目录";
+
+/// Which browse button a path was chosen with.
+enum class Picker { audio, video, outdir };
+
+/// What the path a dialog returned changes: it goes into its field exactly as it is, and a chosen
+/// folder is remembered too. A cancelled dialog ("") changes nothing.
+FieldChanges chosen(Picker picker, const std::string& path);
+
+/// A message box to show: a warning or an error, with its title and text.
+struct Notice {
+  enum class Kind { warning, error } kind;
+  std::string title, text;
+  bool operator==(const Notice&) const = default;
 };
 
-/// The browse buttons: a chosen path goes into its field exactly as the dialog returned it; a
-/// chosen folder is remembered too. A cancelled dialog changes nothing.
-void pick_audio(PickerView& view);
-void pick_video(PickerView& view);
-void pick_outdir(PickerView& view);
-
-/// Shows the output folder in the file manager, or says in a box why not. Returns true when an
-/// opener was started (to be reaped once it has exited).
-bool open_outdir(PickerView& view);
+/// Shows the folder that the output-folder field names (`outdir_text`, trimmed) in the file
+/// manager. Returns the box that says why it could not, or nothing when an opener was started
+/// (to be reaped once it has exited).
+std::optional<Notice> open_outdir(std::string_view outdir_text);
 
 }  // namespace vantrel

@@ -1,6 +1,9 @@
 // A value or the error that kept it from being made: what every fallible call of platform/ and
-// tk/ returns. The part of C++23's std::expected that the program uses, under the same names, so
-// that the program can move to the standard one with its compiler.
+// tk/ returns. It is the part of C++23's std::expected that the program uses, under the same
+// names, and exists because not every compiler that builds the program has that one: the
+// program is C++20, the machines that build it have g++ 12, and the fuzz build's clang 14
+// cannot compile libstdc++'s <expected>. Once every compiler of every build can, the program
+// moves to std::expected and this file goes.
 #pragma once
 
 #include <utility>

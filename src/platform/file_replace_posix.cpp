@@ -37,7 +37,7 @@ Expected<void> check_writable(const std::string& target, const struct stat& st) 
 }
 
 // The new content in a fresh temporary file beside the target, on disk, with the permission
-// bits the target has (`mode`), or those of a new file.
+// bits of the file it replaces (`existing`), or, when there is none, those of a new file.
 Expected<void> write_temporary(const std::string& temp, std::string_view content,
                                const struct stat* existing) {
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));

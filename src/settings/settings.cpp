@@ -1,67 +1,59 @@
 #include "settings/settings.hpp"
 
-#include <algorithm>
-
 #include "platform/file_replace.hpp"
 #include "platform/system.hpp"
-#include "platform/text.hpp"
 
 namespace vantrel {
 
-std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
+namespace {
+
+// Reads JSON without keeping it, refusing it once arrays and objects nest deeper than the limit.
+class DepthLimit final : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return ++depth_ <= settings_max_depth; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return ++depth_ <= settings_max_depth; }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
   }
-  return deepest;
-}
+
+ private:
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
 
 Json parse_settings(std::string_view bytes) {
   // The parser would skip a byte-order mark silently; the file format has none, so such a file is
   // treated as unreadable like any other that is not plain JSON.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Json::object();
-  if (first_invalid_utf8(bytes)) return Json::object();
-  if (json_nesting_depth(bytes, settings_max_depth) > settings_max_depth) return Json::object();
+  // The parser refuses text that is not valid UTF-8. It nests without limit, but copying,
+  // comparing and writing a value recurse once a level: the depth is measured first.
+  DepthLimit limit;
+  if (!Json::sax_parse(bytes.begin(), bytes.end(), &limit)) return Json::object();
   Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return Json::object();
   return value;
 }
 
-namespace {
-
-// Every string and key of the value is valid UTF-8. Values keep within `settings_max_depth`.
-bool all_text_valid(const Json& value) {
-  if (value.is_string()) return !first_invalid_utf8(value.get_ref<const std::string&>());
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items())
-      if (first_invalid_utf8(key) || !all_text_valid(member)) return false;
-  } else if (value.is_array()) {
-    for (const Json& element : value)
-      if (!all_text_valid(element)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 Expected<std::string, std::string> settings_text(const Json& value, Os os) {
-  if (!all_text_valid(value)) return Unexpected(std::string("a string is not valid UTF-8"));
-  const std::string text = value.dump(2, ' ', /*ensure_ascii=*/false);
+  std::string text;
+  // The library refuses to write a string (or key) that is not valid UTF-8, which has no written
+  // form.
+  try {
+    text = value.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);
+  } catch (const Json::type_error& e) {
+    return Unexpected(std::string(e.what()));
+  }
   if (os != Os::windows) return text;
   // Strings hold their line breaks escaped, so every raw line feed is a structural one.
   std::string crlf;

@@ -20,10 +20,6 @@ inline constexpr std::string_view settings_file_name = "vantrel_gui_config.json"
 /// program holds comes from `parse_settings` and `with_outdir`, which keep within it.
 inline constexpr std::size_t settings_max_depth = 256;
 
-/// The deepest nesting of arrays and objects in JSON text, counting stops at `limit + 1`. Brackets
-/// inside strings do not count.
-std::size_t json_nesting_depth(std::string_view text, std::size_t limit);
-
 /// Parses the file's bytes as JSON. Returns an empty object when they are not valid JSON in UTF-8
 /// without a byte-order mark (a file that is empty or only white space included), or when they
 /// nest deeper than `settings_max_depth`.

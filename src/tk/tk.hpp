@@ -1,6 +1,12 @@
 // A small C++ face over an embedded Tcl/Tk interpreter. All text crosses this boundary as UTF-8;
 // Tcl's own string form (which keeps characters beyond U+FFFF as surrogate pairs) never leaves it.
 // Commands are called with their words as separate values, never by pasting text into a script.
+//
+// Two conventions, one for each kind of call: a call that may fail for reasons the caller decides
+// about returns its result or Tcl's message (`Interp::call`, and `Expected` everywhere in tk/);
+// a call that must succeed, such as building the window's widgets, throws TclError when it does
+// not (`Interp::check`, `set_var`, the dialogs and message boxes), and the failure ends the action
+// or the start-up that made it, where each way into the program decides what that means.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 
 #include "gui/window_fixture.hpp"
 #include "input/drop_list.hpp"
+#include "input/drop_targets.hpp"
+#include "support/drop_cases.hpp"
 #include "support/gbk_locale.hpp"
 #include "tk/lists.hpp"
 
@@ -39,85 +41,50 @@ class Drops : public WindowTest {
     return fs::exists(config_path()) ? initial_outdir(parse_settings(read_text(config_path())))
                                      : "<none>";
   }
+  /// Runs the shared drop cases on the window itself, or on the fields.
+  void expect_drop_cases(bool on_the_window);
   fs::path folder_, mp3_folder_;
 };
 
-struct Fields {
-  std::string audio, video, outdir;
-};
-
-TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
-  const std::string a = "/in/音频 a.m4a", a2 = "/in/b.MP3", v = "/in/视频.MKV", x = "/in/x.txt",
-                    y = "/in/y.dat", d = folder_.string(), m = mp3_folder_.string();
-  struct Case {
-    const char* what;
-    Fields before;
-    std::vector<std::string> items;
-    Fields after;
-    std::string remembered;  // "<none>" when nothing was written
-  };
-  const Case cases[] = {
-      {"audio and video", {}, {a, v}, {a, v, ""}, "<none>"},
-      {"video and audio", {}, {v, a}, {a, v, ""}, "<none>"},
-      {"two unknown kinds", {}, {x, y}, {x, y, ""}, "<none>"},
-      {"one video", {}, {v}, {v, v, ""}, "<none>"},
-      {"one folder", {}, {d}, {d, "", d}, d},
-      {"folder while the folder field is set", {"", "", "/kept"}, {d}, {d, "", "/kept"}, "<none>"},
-      {"folder with audio and folder set", {a, "", "/kept"}, {d}, {a, "", "/kept"}, "<none>"},
-      {"audio and folder", {}, {a, d}, {a, d, d}, d},
-      {"two audio files", {}, {a, a2}, {a, a2, ""}, "<none>"},
-      {"folder named .mp3 first", {}, {m, a, v}, {a, v, m}, m},
-      {"missing .mp3 file", {}, {"/nowhere/gone.mp3"}, {"/nowhere/gone.mp3", "", ""}, "<none>"},
-      {"fields already filled", {"/x", "/y", "/z"}, {a}, {"/x", "/y", "/z"}, "<none>"},
-      {"spaces count as filled", {" ", "", ""}, {a, v}, {" ", v, ""}, "<none>"},
-      {"a video field of spaces", {"", " ", ""}, {a, v}, {a, " ", ""}, "<none>"},
-      {"a folder field of spaces", {"", "", " "}, {d}, {d, "", " "}, "<none>"},
-      {"empty drop", {}, {}, {"", "", ""}, "<none>"},
-  };
-  for (const Case& c : cases) {
+// The drop cases with `target` (the window, or a field), each sent to its widget as tkdnd sends
+// it: the fields afterwards and what the settings file remembers.
+void Drops::expect_drop_cases(bool on_the_window) {
+  const std::string widget_of[] = {ui->audio_entry, ui->video_entry, ui->outdir_entry, "."};
+  for (const DropCase& c : drop_cases(folder_.string(), mp3_folder_.string())) {
+    if ((c.target == DropKind::any) != on_the_window) continue;
     fs::remove(config_path());
     ui->audio_var.set(c.before.audio);
     ui->video_var.set(c.before.video);
     ui->outdir_var.set(c.before.outdir);
-    EXPECT_EQ(tcl({"::vantrel::drop", ".", drop_string(c.items)}), "copy");
+    EXPECT_EQ(
+        tcl({names.drop_command, widget_of[static_cast<int>(c.target)], drop_string(c.items)}),
+        "copy");
     EXPECT_EQ(ui->audio_var.get(), c.after.audio) << c.what;
     EXPECT_EQ(ui->video_var.get(), c.after.video) << c.what;
     EXPECT_EQ(ui->outdir_var.get(), c.after.outdir) << c.what;
-    EXPECT_EQ(remembered(), c.remembered) << c.what;
+    EXPECT_EQ(remembered(), c.remembered.empty() ? "<none>" : c.remembered) << c.what;
   }
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
-TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
-  ui->audio_var.set("old");
-  ui->video_var.set("old");
-  tcl({"::vantrel::drop", ui->audio_entry, drop_string({folder_.string(), "/in/b.mp4"})});
-  EXPECT_EQ(ui->audio_var.get(), folder_.string());  // nothing about the item is checked
-  tcl({"::vantrel::drop", ui->video_entry, drop_string({"/in/a.m4a"})});
-  EXPECT_EQ(ui->video_var.get(), "/in/a.m4a");
-  tcl({"::vantrel::drop", ui->audio_entry, ""});
-  EXPECT_EQ(ui->audio_var.get(), folder_.string());
+TEST_F(Drops, TheWindowSortsItemsByKindThenFillsEmptyFieldsByPosition) {
+  expect_drop_cases(true);
+}
 
-  ui->outdir_var.set("/typed");
-  tcl({"::vantrel::drop", ui->outdir_entry, drop_string({"/in/a.m4a", "/in/b.mp4"})});
-  EXPECT_EQ(ui->outdir_var.get(), "/typed");  // files dropped on the folder field are ignored
-  EXPECT_EQ(remembered(), "<none>");
-  tcl({"::vantrel::drop", ui->outdir_entry,
-       drop_string({"/in/a.m4a", folder_.string(), mp3_folder_.string()})});
-  EXPECT_EQ(ui->outdir_var.get(), folder_.string());
-  EXPECT_EQ(remembered(), folder_.string());
+TEST_F(Drops, EachFieldTakesItsOwnDropsAndReplacesItsText) {
+  expect_drop_cases(false);
 }
 
 // A folder whose settings cannot be written (the settings file's name is taken by a folder) still
 // goes into the field, silently, and is kept for the rest of the run.
 TEST_F(Drops, ADroppedFolderStaysInItsFieldWhenTheSettingsCannotBeWritten) {
   fs::create_directories(config_path());
-  tcl({"::vantrel::drop", ui->outdir_entry, drop_string({folder_.string()})});
+  tcl({names.drop_command, ui->outdir_entry, drop_string({folder_.string()})});
   EXPECT_EQ(ui->outdir_var.get(), folder_.string());
   EXPECT_TRUE(fs::is_directory(config_path()));
   ui->outdir_var.set("");
-  tcl({"::vantrel::drop", ".", drop_string({mp3_folder_.string()})});
+  tcl({names.drop_command, ".", drop_string({mp3_folder_.string()})});
   EXPECT_EQ(ui->outdir_var.get(), mp3_folder_.string());
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
@@ -166,8 +133,8 @@ class RealDrops : public Drops {
     tcl({"selection", "own", "-selection", "XdndSelection", ".source"});
     const std::string source = tcl({"winfo", "id", ".source"});
     // The X11 side names the toplevel's direct child under the pointer as the target.
-    tcl({"tkdnd::xdnd::_HandleXdndEnter", ".content", source, "text/uri-list"});
-    const std::string position = tcl({"tkdnd::xdnd::_HandleXdndPosition", ".content",
+    tcl({"tkdnd::xdnd::_HandleXdndEnter", names.content, source, "text/uri-list"});
+    const std::string position = tcl({"tkdnd::xdnd::_HandleXdndPosition", names.content,
                                       std::to_string(root_x), std::to_string(root_y), source});
     const std::string drop = tcl({"tkdnd::xdnd::_HandleXdndDrop", "0"});
     return position + " " + drop;
@@ -204,8 +171,8 @@ TEST_F(RealDrops, ElsewhereInTheWindowTheyAreSortedIntoTheFields) {
   const std::string spaced = (dir() / "my clip.mp4").string();
   // Over a row label, over the hint beside the merge button, and over the empty space below.
   const std::pair<std::string, std::pair<int, int>> places[] = {
-      {".content.audio.label", {5, 5}},
-      {".content.actions.hint", {5, 5}},
+      {names.audio_label, {5, 5}},
+      {names.name_hint, {5, 5}},
       {".", {350, 285}},
   };
   for (const auto& [widget, point] : places) {
@@ -482,7 +449,7 @@ TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
          {ui->audio_entry, ui->video_entry, ui->outdir_entry, std::string(".")})
       EXPECT_EQ(tcl({"bind", w}), "") << w;
     answer_next_dialog("/picked/a.m4a");
-    tcl({".content.audio.browse", "invoke"});
+    tcl({names.audio_browse, "invoke"});
     EXPECT_EQ(ui->audio_var.get(), "/picked/a.m4a");
     tcl({ui->video_entry, "insert", "0", "/typed/v.mp4"});
     tcl({ui->merge_btn, "invoke"});

@@ -17,6 +17,7 @@
 #include "platform/process.hpp"
 #include "support/download_pairs.hpp"
 #include "support/gbk_locale.hpp"
+#include "support/merge_cases.hpp"
 
 namespace vantrel::testing {
 namespace {
@@ -94,27 +95,10 @@ TEST_F(Merge, RealMergeCopiesBothStreamsUnchanged) {
 
 TEST_F(Merge, AFailedCheckShowsItsBoxAndChangesNothingElse) {
   make_app();
-  const std::string a = media().audio.string(), v = media().video.string(), o = out_.string();
-  struct Case {
-    std::string audio, video, folder, message;
-  };
-  const Case cases[] = {
-      {"", v, o, "请选择有效的音频文件。"},
-      {"  \"\" ", v, o, "请选择有效的音频文件。"},
-      {"\t" + a, v, o, "请选择有效的音频文件。"},       // a tab is not trimmed
-      {out_.string(), v, o, "请选择有效的音频文件。"},  // a folder is not a file
-      {(dir() / "missing.m4a").string(), v, o, "请选择有效的音频文件。"},
-      {a, "", o, "请选择有效的视频文件。"},
-      {a, "", "", "请选择有效的视频文件。"},  // the video is checked before the folder
-      {a, (dir() / "missing.mp4").string(), (dir() / "gone").string(), "请选择有效的视频文件。"},
-      {a, o, o, "请选择有效的视频文件。"},
-      {a, v, "", "请选择输出目录。"},
-      {a, v, " \" ", "请选择输出目录。"},
-      {a, v, (dir() / "gone").string(), "输出目录不存在。"},
-      {a, v, a, "输出目录不存在。"},
-  };
+  const std::vector<CheckCase> cases = failed_check_cases(
+      media().audio.string(), media().video.string(), out_.string(), (dir() / "nowhere").string());
   ui->status_var.set("上一次的状态");
-  for (const Case& c : cases) {
+  for (const CheckCase& c : cases) {
     tcl({"set", "::test::boxes", ""});
     fill(c.audio, c.video, c.folder);
     tcl({ui->merge_btn, "invoke"});
@@ -376,7 +360,7 @@ TEST_F(Merge, ChineseNamesMergeUnderAGbkLocale) {
     make_app(base / "program");
     fill(folder_utf8 + "/音频.m4a", folder_utf8 + "/视频.mp4", folder_utf8 + "/输出");
     tcl({ui->merge_btn, "invoke"});
-    tcl({"::vantrel::drop", ui->outdir_entry, tcl({"list", folder_utf8})});
+    tcl({names.drop_command, ui->outdir_entry, tcl({"list", folder_utf8})});
     outdir_after_drop = ui->outdir_var.get();
     config = read_text(config_path());
   }

@@ -9,6 +9,7 @@
 
 #include "gui/window_fixture.hpp"
 #include "platform/process.hpp"
+#include "support/picker_cases.hpp"
 
 namespace vantrel::testing {
 namespace {
@@ -19,9 +20,9 @@ using Pickers = WindowTest;
 TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
   make_app();
   answer_next_dialog("/media/音频 1.M4A");
-  tcl({".content.audio.browse", "invoke"});
+  tcl({names.audio_browse, "invoke"});
   answer_next_dialog("/media/clip.weird");  // chosen under "所有文件": taken as it is
-  tcl({".content.video.browse", "invoke"});
+  tcl({names.video_browse, "invoke"});
   const auto calls = dialogs();
   ASSERT_EQ(calls.size(), 2u);
   const std::vector<std::string> audio_call = {
@@ -33,12 +34,12 @@ TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
       "-filetypes",
       "{音频 {*.aac *.m4a *.mp3 *.wav *.flac *.ogg *.opus *.wma *.ac3}} {所有文件 *.*}",
       "-typevariable",
-      "::vantrel::file_type"};
+      names.file_type_var};
   EXPECT_EQ(calls[0], audio_call);
   EXPECT_EQ(calls[1][4], "选择视频文件");
   EXPECT_EQ(calls[1][6], "{视频 {*.mp4 *.mkv *.mov *.webm *.m4v *.avi *.ts}} {所有文件 *.*}");
   // The first filter is the one selected.
-  EXPECT_EQ(interp->get_var("::vantrel::file_type"), "视频");
+  EXPECT_EQ(interp->get_var(names.file_type_var), "视频");
   EXPECT_EQ(ui->audio_var.get(), "/media/音频 1.M4A");
   EXPECT_EQ(ui->video_var.get(), "/media/clip.weird");
   EXPECT_TRUE(boxes().empty());
@@ -47,7 +48,7 @@ TEST_F(Pickers, FileDialogsHaveTheirTitlesAndFiltersInOrder) {
 TEST_F(Pickers, TheFolderDialogMustPickAnExistingFolder) {
   make_app();
   answer_next_dialog("/srv/输出");
-  tcl({".content.outdir.browse", "invoke"});
+  tcl({names.outdir_browse, "invoke"});
   const std::vector<std::string> call = {"tk_chooseDirectory", "-parent",    ".", "-title",
                                          "选择输出目录",       "-mustexist", "1"};
   ASSERT_EQ(dialogs().size(), 1u);
@@ -55,13 +56,35 @@ TEST_F(Pickers, TheFolderDialogMustPickAnExistingFolder) {
   EXPECT_EQ(ui->outdir_var.get(), "/srv/输出");
 }
 
+// What a chosen path changes: its field, exactly as the dialog returned it, and for a folder the
+// settings file; a cancel changes nothing.
+TEST_F(Pickers, AChosenPathFillsItsFieldAsItIsAndOnlyAFolderIsRemembered) {
+  make_app();
+  const std::string button_of[] = {names.audio_browse, names.video_browse, names.outdir_browse};
+  for (const ChosenCase& c : chosen_cases()) {
+    fs::remove(config_path());
+    ui->audio_var.set("a");
+    ui->video_var.set("v");
+    ui->outdir_var.set("o");
+    answer_next_dialog(c.answer);
+    tcl({button_of[static_cast<int>(c.picker)], "invoke"});
+    EXPECT_EQ(ui->audio_var.get(), c.changes.audio.value_or("a")) << c.answer;
+    EXPECT_EQ(ui->video_var.get(), c.changes.video.value_or("v")) << c.answer;
+    EXPECT_EQ(ui->outdir_var.get(), c.changes.outdir.value_or("o")) << c.answer;
+    EXPECT_EQ(
+        fs::exists(config_path()) ? initial_outdir(parse_settings(read_text(config_path()))) : "",
+        c.changes.remember.value_or(""))
+        << c.answer;
+  }
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Pickers, CancellingChangesNothing) {
   make_app();
   ui->audio_var.set("a");
   ui->video_var.set("v");
   ui->outdir_var.set("o");
-  for (const char* button :
-       {".content.audio.browse", ".content.video.browse", ".content.outdir.browse"}) {
+  for (const std::string& button : {names.audio_browse, names.video_browse, names.outdir_browse}) {
     answer_next_dialog("");
     tcl({button, "invoke"});
   }
@@ -121,7 +144,7 @@ TEST_F(Opener, OpensTheTrimmedFolderAndLeavesNoZombie) {
   const fs::path folder = dir() / "输出 目录";
   fs::create_directories(folder);
   ui->outdir_var.set(" \"" + folder.string() + "\" ");
-  tcl({".content.outdir.open", "invoke"});
+  tcl({names.outdir_open, "invoke"});
   EXPECT_EQ(opened(), "1\n" + folder.string() + "\n");
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(zombies(), 0);
@@ -135,7 +158,7 @@ TEST_F(Opener, AFolderNamedLikeAnOptionReachesTheOpenerAsAFolder) {
   const fs::path old = fs::current_path();
   fs::current_path(dir());
   ui->outdir_var.set("-x");
-  tcl({".content.outdir.open", "invoke"});
+  tcl({names.outdir_open, "invoke"});
   fs::current_path(old);
   EXPECT_EQ(opened(), "1\n./-x\n");
 }
@@ -144,23 +167,14 @@ TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
   make_app();
   const fs::path file = dir() / "file.txt";
   write_text(file, "x");
-  struct Case {
-    std::string field, icon, title, message;
-  };
-  const Case cases[] = {
-      {"", "warning", "提示", "尚未选择输出目录。"},
-      {" \"\" ", "warning", "提示", "尚未选择输出目录。"},
-      {(dir() / "gone").string(), "error", "错误", "输出目录不存在或不可访问。"},
-      {file.string(), "error", "错误", "输出目录不存在或不可访问。"},
-  };
-  for (const Case& c : cases) {
+  for (const OpenCase& c : open_outdir_failures(file.string(), (dir() / "nowhere").string())) {
     tcl({"set", "::test::boxes", ""});
     ui->outdir_var.set(c.field);
-    tcl({".content.outdir.open", "invoke"});
+    tcl({names.outdir_open, "invoke"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].icon, c.icon);
-    EXPECT_EQ(boxes()[0].title, c.title);
-    EXPECT_EQ(boxes()[0].message, c.message);
+    EXPECT_EQ(boxes()[0].icon, c.notice.kind == Notice::Kind::warning ? "warning" : "error");
+    EXPECT_EQ(boxes()[0].title, c.notice.title);
+    EXPECT_EQ(boxes()[0].message, c.notice.text);
     EXPECT_EQ(ui->outdir_var.get(), c.field);
   }
   EXPECT_FALSE(fs::exists(record_));
@@ -168,7 +182,7 @@ TEST_F(Opener, ReportsAnEmptyOrMissingFolderAndAnOpenerThatCannotStart) {
   tcl({"set", "::test::boxes", ""});
   set_path((dir() / "nowhere").string());
   ui->outdir_var.set(dir().string());
-  tcl({".content.outdir.open", "invoke"});
+  tcl({names.outdir_open, "invoke"});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "错误");
   // The system's text for the error, in the locale's language, then its number.

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/desktop.hpp"
+#include "input/drop_targets.hpp"
 #include "platform/process.hpp"
 #include "support/window_layout.hpp"
 #include "support/x_server.hpp"
@@ -88,7 +90,8 @@ class Scale : public ::testing::TestWithParam<ScaleCase> {
 TEST_P(Scale, TheWindowFollowsTheScaleAndShowsEveryWidgetWhole) {
   const ScaleCase& c = GetParam();
   expect_whole_window(*interp_, c.width, c.height);
-  EXPECT_EQ(interp_->check({".content", "cget", "-padding"}), std::to_string(c.frame_padding));
+  EXPECT_EQ(interp_->check({Widgets().content, "cget", "-padding"}),
+            std::to_string(c.frame_padding));
   // The text follows the same scale as the window: a line of text is about 17 pixels at 96 DPI.
   const double scale = c.width / 700.0;
   const int line = number({"font", "metrics", "TkDefaultFont", "-linespace"});

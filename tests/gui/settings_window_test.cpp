@@ -18,11 +18,11 @@ class Settings : public WindowTest {
     WindowTest::SetUp();
     prog_ = dir() / "program";
     fs::create_directories(prog_);
-    config_ = prog_ / "vantrel_gui_config.json";
+    config_ = prog_ / settings_file_name;
   }
   void choose_folder(const std::string& folder) {
     answer_next_dialog(folder);
-    tcl({".content.outdir.browse", "invoke"});
+    tcl({names.outdir_browse, "invoke"});
   }
   fs::path prog_, config_;
 };
@@ -89,7 +89,7 @@ TEST_F(Settings, TypingMergingAndOpeningNeverWriteTheFile) {
   ASSERT_EQ(boxes()[0].title, "完成") << boxes()[0].message;
   ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
 
-  tcl({".content.outdir.open", "invoke"});
+  tcl({names.outdir_open, "invoke"});
   for (int i = 0; i < 500 && !fs::exists(bin / "xdg-open.folder"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(read_text(bin / "xdg-open.folder"), out.string());
@@ -109,7 +109,7 @@ TEST_F(Settings, AFolderThatCannotBeWrittenKeepsTheChoiceForThisRunOnly) {
   choose_folder("/kept");
   EXPECT_EQ(ui->outdir_var.get(), "/kept");
   EXPECT_TRUE(boxes().empty());
-  EXPECT_FALSE(fs::exists(folder / "vantrel_gui_config.json"));
+  EXPECT_FALSE(fs::exists(folder / settings_file_name));
 }
 
 // A settings file its user made read-only, or one reached through a link, is treated as the user

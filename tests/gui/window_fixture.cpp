@@ -2,20 +2,19 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "input/drop_targets.hpp"
 
 namespace vantrel::testing {
 
 namespace {
 
+// ::test::status_var and ::test::merge_btn name the window's status variable and merge button.
 const char* const recorders = R"tcl(
 namespace eval ::test { variable boxes {} dialogs {} answers {} }
 proc ::test::snapshot {} {
-  set status [expr {[info exists ::vantrel::status_var] ? $::vantrel::status_var : ""}]
-  set button [expr {[winfo exists .content.actions.merge]
-                    ? [.content.actions.merge cget -state] : ""}]
+  set status [expr {[info exists $::test::status_var] ? [set $::test::status_var] : ""}]
+  set button [expr {[winfo exists $::test::merge_btn]
+                    ? [$::test::merge_btn cget -state] : ""}]
   return [list $status $button]
 }
 proc tk_messageBox {args} {
@@ -36,8 +35,6 @@ proc tk_getOpenFile {args} { ::test::dialog tk_getOpenFile {*}$args }
 proc tk_chooseDirectory {args} { ::test::dialog tk_chooseDirectory {*}$args }
 )tcl";
 
-int counter = 0;
-
 }  // namespace
 
 void WindowTest::restart_window(Dnd dnd) {
@@ -48,6 +45,8 @@ void WindowTest::restart_window(Dnd dnd) {
   ASSERT_TRUE(created) << created.error();
   interp = std::move(*created);
   ASSERT_TRUE(interp->eval(recorders));
+  interp->set_var("::test::status_var", names.status_var);
+  interp->set_var("::test::merge_btn", names.merge_btn);
   if (dnd == Dnd::unloadable) {
     ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}"));
   }
@@ -64,31 +63,24 @@ void WindowTest::restart_window(Dnd dnd) {
 
 void WindowTest::SetUp() {
   restart_window();
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = fs::temp_directory_path() / ("vantrel " + std::string(info->name()) + " 测试 " +
-                                      std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
 }
 
 void WindowTest::TearDown() {
   ui.reset();
   app.reset();
   interp.reset();
-  if (path_changed_) ::setenv("PATH", old_path_.c_str(), 1);
-  std::error_code ec;
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(dir_, ec);
+  path_.reset();
 }
 
 void WindowTest::set_path(const std::string& value) {
-  if (!path_changed_) old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-  path_changed_ = true;
-  ::setenv("PATH", value.c_str(), 1);
+  if (path_)
+    path_->set(value);
+  else
+    path_.emplace("PATH", value);
 }
 
 App& WindowTest::make_app() {
-  const fs::path prog = dir_ / "program";
+  const fs::path prog = dir() / "program";
   fs::create_directories(prog);
   return make_app(prog);
 }
@@ -146,17 +138,6 @@ void write_script(const fs::path& path, const std::string& body) {
 
 void write_fake_ffmpeg(const fs::path& path, const std::string& body) {
   write_script(path, "out=\nfor out do :; done\n" + body);
-}
-
-void write_text(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace vantrel::testing

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
+#include "support/scratch.hpp"
 #include "support/ui.hpp"
 #include "tk/tk.hpp"
 
@@ -32,7 +34,7 @@ class WindowTest : public ::testing::Test {
   App& make_app();
   App& make_app(const fs::path& program_folder);
   /// The settings file of the App's program folder.
-  fs::path config_path() const { return program_folder_ / "vantrel_gui_config.json"; }
+  fs::path config_path() const { return program_folder_ / settings_file_name; }
 
   enum class Dnd { load, unloadable, refuses_registration };
   /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
@@ -47,19 +49,21 @@ class WindowTest : public ::testing::Test {
   std::vector<std::vector<std::string>> dialogs();
   /// What the next dialog returns ("" is a cancel).
   void answer_next_dialog(const std::string& result);
-  /// A folder of this test's own, created fresh.
-  fs::path dir() const { return dir_; }
+  /// A folder of this test's own, created fresh, with spaces and Chinese in its path.
+  const fs::path& dir() const { return dir_.path(); }
   /// Sets PATH for this test; the old value comes back at tear-down.
   void set_path(const std::string& value);
 
+  /// The names of the window's widgets, variables and commands.
+  const Widgets names;
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<App> app;
   std::unique_ptr<Ui> ui;
 
  private:
-  fs::path dir_, program_folder_;
-  std::string old_path_;
-  bool path_changed_ = false;
+  ScratchDir dir_{" 测试", fs::temp_directory_path()};
+  fs::path program_folder_;
+  std::optional<ScopedEnv> path_;
 };
 
 /// Writes an executable shell script.
@@ -67,7 +71,5 @@ void write_script(const fs::path& path, const std::string& body);
 /// Writes a fake FFmpeg program: a shell script whose `body` finds the output file, the last of
 /// its arguments, in $out.
 void write_fake_ffmpeg(const fs::path& path, const std::string& body);
-void write_text(const fs::path& path, const std::string& content);
-std::string read_text(const fs::path& path);
 
 }  // namespace vantrel::testing

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/desktop.hpp"
 #include "gui/window_fixture.hpp"
 #include "gui/x11.hpp"
 #include "platform/process.hpp"
@@ -25,23 +26,22 @@ TEST_F(Window, ShowsEveryTextAsWritten) {
   EXPECT_EQ(tcl({"wm", "title", "."}), "Vantrel - 音视频合并");
   EXPECT_EQ(tcl({"winfo", "width", "."}), "700");
   EXPECT_EQ(tcl({"winfo", "height", "."}), "300");
-  EXPECT_EQ(tcl({".content", "cget", "-padding"}), "16");
+  EXPECT_EQ(tcl({names.content, "cget", "-padding"}), "16");
   const std::vector<std::pair<std::string, std::string>> texts = {
-      {".content.audio.label", "音频文件："},
-      {".content.audio.browse", "浏览..."},
-      {".content.video.label", "视频文件："},
-      {".content.video.browse", "浏览..."},
-      {".content.outdir.label", "输出目录："},
-      {".content.outdir.browse", "浏览..."},
-      {".content.outdir.open", "打开目录"},
-      {".content.actions.merge", "开始合并"},
-      {".content.actions.hint", " 输出文件名 = yyyyMMdd_HHmmss.mp4"},
+      {names.audio_label, "音频文件："},
+      {names.audio_browse, "浏览..."},
+      {names.video_label, "视频文件："},
+      {names.video_browse, "浏览..."},
+      {names.outdir_label, "输出目录："},
+      {names.outdir_browse, "浏览..."},
+      {names.outdir_open, "打开目录"},
+      {names.merge_btn, "开始合并"},
+      {names.name_hint, " 输出文件名 = yyyyMMdd_HHmmss.mp4"},
   };
   for (const auto& [widget, text] : texts) EXPECT_EQ(tcl({widget, "cget", "-text"}), text);
-  for (const char* label :
-       {".content.audio.label", ".content.video.label", ".content.outdir.label"})
+  for (const std::string& label : {names.audio_label, names.video_label, names.outdir_label})
     EXPECT_EQ(tcl({label, "cget", "-width"}), "12");
-  EXPECT_EQ(tcl({".content.status", "cget", "-foreground"}), "#555");
+  EXPECT_EQ(tcl({names.status_label, "cget", "-foreground"}), "#555");
   EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
   EXPECT_EQ(ui->audio_var.get(), "");
   EXPECT_EQ(ui->video_var.get(), "");
@@ -52,8 +52,7 @@ TEST_F(Window, ShowsEveryTextAsWritten) {
   for (const std::string& w :
        {ui->audio_entry, ui->video_entry, ui->outdir_entry, std::string(".")})
     EXPECT_EQ(tcl({"bind", w}), "<<Drop:DND_Files>> <<DropTargetTypes>>") << w;
-  for (const char* w :
-       {".content", ".content.audio", ".content.audio.label", ".content.actions.merge"})
+  for (const std::string& w : {names.content, names.audio_row, names.audio_label, names.merge_btn})
     EXPECT_EQ(tcl({"bind", w}), "") << w;
 }
 
@@ -62,39 +61,37 @@ TEST_F(Window, GapsAndPaddingAreAsLaidOut) {
   eval("update");
   auto y = [&](const std::string& w) { return std::stoi(tcl({"winfo", "y", w})); };
   auto h = [&](const std::string& w) { return std::stoi(tcl({"winfo", "height", w})); };
-  EXPECT_EQ(y(".content.audio"), 16);
-  EXPECT_EQ(y(".content.video") - (y(".content.audio") + h(".content.audio")), 10);
-  EXPECT_EQ(y(".content.outdir") - (y(".content.video") + h(".content.video")), 10);
-  EXPECT_EQ(y(".content.actions") - (y(".content.outdir") + h(".content.outdir")), 10);
-  EXPECT_EQ(y(".content.status") - (y(".content.actions") + h(".content.actions")), 12);
+  EXPECT_EQ(y(names.audio_row), 16);
+  EXPECT_EQ(y(names.video_row) - (y(names.audio_row) + h(names.audio_row)), 10);
+  EXPECT_EQ(y(names.outdir_row) - (y(names.video_row) + h(names.video_row)), 10);
+  EXPECT_EQ(y(names.actions_row) - (y(names.outdir_row) + h(names.outdir_row)), 10);
+  EXPECT_EQ(y(names.status_label) - (y(names.actions_row) + h(names.actions_row)), 12);
   auto x = [&](const std::string& w) { return std::stoi(tcl({"winfo", "x", w})); };
   auto w = [&](const std::string& w) { return std::stoi(tcl({"winfo", "width", w})); };
-  EXPECT_EQ(x(".content.audio.browse") - (x(ui->audio_entry) + w(ui->audio_entry)), 8);
-  EXPECT_EQ(x(".content.outdir.open") - (x(".content.outdir.browse") + w(".content.outdir.browse")),
-            8);
-  EXPECT_EQ(x(".content.actions.hint") - (x(ui->merge_btn) + w(ui->merge_btn)), 12);
+  EXPECT_EQ(x(names.audio_browse) - (x(ui->audio_entry) + w(ui->audio_entry)), 8);
+  EXPECT_EQ(x(names.outdir_open) - (x(names.outdir_browse) + w(names.outdir_browse)), 8);
+  EXPECT_EQ(x(names.name_hint) - (x(ui->merge_btn) + w(ui->merge_btn)), 12);
 }
 
 TEST_F(Window, WideningGrowsOnlyTheFieldsAndTheStatusLine) {
   make_app();
   eval("update");
-  const std::vector<std::string> grow = {".content.audio.entry", ".content.video.entry",
-                                         ".content.outdir.entry", ".content.status"};
-  const std::vector<std::string> keep = {".content.audio.label", ".content.audio.browse",
-                                         ".content.outdir.open", ".content.actions.merge",
-                                         ".content.actions.hint"};
+  const std::vector<std::string> grow = {names.audio_entry, names.video_entry, names.outdir_entry,
+                                         names.status_label};
+  const std::vector<std::string> keep = {names.audio_label, names.audio_browse, names.outdir_open,
+                                         names.merge_btn, names.name_hint};
   auto width = [&](const std::string& w) { return std::stoi(tcl({"winfo", "width", w})); };
   std::vector<int> before_grow, before_keep;
   for (const auto& w : grow) before_grow.push_back(width(w));
   for (const auto& w : keep) before_keep.push_back(width(w));
-  const int status_y = std::stoi(tcl({"winfo", "y", ".content.status"}));
+  const int status_y = std::stoi(tcl({"winfo", "y", names.status_label}));
 
   tcl({"wm", "geometry", ".", "1000x500"});
   eval("update");
   for (std::size_t i = 0; i < grow.size(); ++i) EXPECT_EQ(width(grow[i]), before_grow[i] + 300);
   for (std::size_t i = 0; i < keep.size(); ++i) EXPECT_EQ(width(keep[i]), before_keep[i]);
   // Height beyond the rows stays empty below the status line.
-  EXPECT_EQ(std::stoi(tcl({"winfo", "y", ".content.status"})), status_y);
+  EXPECT_EQ(std::stoi(tcl({"winfo", "y", names.status_label})), status_y);
 }
 
 // The window keeps the toolkit's own limits: no minimum or maximum size of its own, and resizable
@@ -186,7 +183,7 @@ TEST(Closing, TheWindowEndsTheProgramAndWritesNothing) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy_file(VANTREL_GUI, folder / "vantrel_gui");
-    const fs::path config = folder / "vantrel_gui_config.json";
+    const fs::path config = folder / settings_file_name;
     const std::string saved = "{\"keep\": 1, \"outdir\": \"/x\"}";
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
     if (with_settings) {
@@ -215,7 +212,7 @@ TEST(Closing, TheWindowEndsTheProgramAndWritesNothing) {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     if (with_settings) {
-      EXPECT_EQ(names, (std::vector<std::string>{"vantrel_gui", "vantrel_gui_config.json"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"vantrel_gui", std::string(settings_file_name)}));
       EXPECT_EQ(read_text(config), saved);
       EXPECT_EQ(fs::last_write_time(config), long_ago);
     } else {

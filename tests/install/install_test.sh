@@ -61,8 +61,9 @@ done
 [ -f "$by_make/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
   fail "the AppStream file does not name the desktop entry"
-grep -q "<release version=\"$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' \
-  "$src/CMakeLists.txt")\"" "$metainfo" || fail "the AppStream file has another version"
+# shellcheck source=scripts/common.sh
+. "$src/scripts/common.sh"
+grep -q "<release version=\"$vantrel_version\"" "$metainfo" || fail "the AppStream file has another version"
 
 # Started as the desktop starts it: the window comes up with the program's icon for the panel.
 program_path=${exec_line#\"}

@@ -11,6 +11,7 @@
 
 #include "merge/merge.hpp"
 #include "platform/path_rules.hpp"
+#include "support/merge_cases.hpp"
 #include "support/recording_view.hpp"
 #include "support/scratch.hpp"
 
@@ -40,27 +41,20 @@ class MergeNow : public ::testing::Test {
 };
 
 TEST_F(MergeNow, AFailedCheckShowsItsBoxAndChangesNothingElse) {
-  fs::create_directories(dir_ / "folder.m4a");
-  const std::string file = (dir_ / "a.m4a").string(), missing = (dir_ / "gone").string();
-  struct Case {
-    std::string audio, video, outdir, box;
-  };
-  const Case cases[] = {
-      {"", file, file, "请选择有效的音频文件。"},
-      {(dir_ / "folder.m4a").string(), file, file, "请选择有效的音频文件。"},
-      {"\t" + file, file, file, "请选择有效的音频文件。"},  // a tab is not trimmed
-      {file, missing, "", "请选择有效的视频文件。"},
-      {file, file, " \" \" ", "请选择输出目录。"},
-      {file, file, file, "输出目录不存在。"},
-  };
-  for (const Case& c : cases) {
+  for (const testing::CheckCase& c :
+       testing::failed_check_cases((dir_ / "a.m4a").string(), (dir_ / "v.mp4").string(),
+                                   (dir_ / "out").string(), (dir_ / "nowhere").string())) {
     RecordingView view;
-    view.audio = c.audio, view.video = c.video, view.outdir = c.outdir;
+    view.audio = c.audio, view.video = c.video, view.outdir = c.folder;
     merge_now(view, (dir_ / "program").string(), timestamp);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"error box 错误: " + c.box + " (就绪。, on)"}))
-        << c.box;
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"error box 错误: " + c.message + " (就绪。, on)"}))
+        << c.audio << " | " << c.video << " | " << c.folder;
     EXPECT_EQ(view.audio, c.audio);
+    EXPECT_EQ(view.video, c.video);
+    EXPECT_EQ(view.outdir, c.folder);
   }
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
 }
 
 TEST_F(MergeNow, ASuccessEnablesTheButtonSaysSoThenClearsTheInputs) {

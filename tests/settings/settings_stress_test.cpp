@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
   const testing::ScratchDir scratch;
   const fs::path& dir = scratch.path();
-  const fs::path config = dir / "vantrel_gui_config.json";
+  const fs::path config = dir / settings_file_name;
   const std::string old_folder = "/old/旧 文件夹", new_folder = "/new/新 文件夹";
   ASSERT_TRUE(
       write_settings_file(config.string(), with_outdir(Json::object(), old_folder), Os::posix));
@@ -86,16 +86,14 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
 TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
   const testing::ScratchDir scratch;
   const fs::path& dir = scratch.path();
-  const fs::path config = dir / "vantrel_gui_config.json";
+  const std::string file(settings_file_name);
+  const fs::path config = dir / file;
   const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
-  const std::string old_names[] = {"vantrel_gui_config.json.tmp-123-0",
-                                   "vantrel_gui_config.json.tmp-99999-7"};
-  const std::string kept_names[] = {"vantrel_gui_config.json.tmp-456-1", "other.json.tmp-1-1",
-                                    "vantrel_gui_config.json.bak"};
-  const std::string foreign_names[] = {
-      "vantrel_gui_config.json.tmp-backup",  "vantrel_gui_config.json.tmp-1",
-      "vantrel_gui_config.json.tmp-1-",      "vantrel_gui_config.json.tmp--1",
-      "vantrel_gui_config.json.tmp-1-2.old", "vantrel_gui_config.json.tmp-1-2-3"};
+  const std::string old_names[] = {file + ".tmp-123-0", file + ".tmp-99999-7"};
+  const std::string kept_names[] = {file + ".tmp-456-1", "other.json.tmp-1-1", file + ".bak"};
+  const std::string foreign_names[] = {file + ".tmp-backup",  file + ".tmp-1",
+                                       file + ".tmp-1-",      file + ".tmp--1",
+                                       file + ".tmp-1-2.old", file + ".tmp-1-2-3"};
   for (const std::string& n : foreign_names) {
     std::ofstream(dir / n) << "mine";
     fs::last_write_time(dir / n, two_minutes_ago);
@@ -106,14 +104,14 @@ TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
   }
   for (const std::string& n : kept_names) std::ofstream(dir / n) << "{";
   fs::last_write_time(dir / "other.json.tmp-1-1", two_minutes_ago);
-  fs::create_directories(dir / "vantrel_gui_config.json.tmp-dir");
-  fs::last_write_time(dir / "vantrel_gui_config.json.tmp-dir", two_minutes_ago);
+  fs::create_directories(dir / (file + ".tmp-dir"));
+  fs::last_write_time(dir / (file + ".tmp-dir"), two_minutes_ago);
 
   ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/a"), Os::posix));
   for (const std::string& n : old_names) EXPECT_FALSE(fs::exists(dir / n)) << n;
   for (const std::string& n : kept_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
   for (const std::string& n : foreign_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
-  EXPECT_TRUE(fs::is_directory(dir / "vantrel_gui_config.json.tmp-dir"));
+  EXPECT_TRUE(fs::is_directory(dir / (file + ".tmp-dir")));
   EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/a");
 }
 

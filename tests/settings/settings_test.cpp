@@ -60,18 +60,23 @@ TEST(SettingsReading, AFileNestedDeeperThanTheLimitIsUnreadable) {
   const std::string at_limit =
       "{\"x\": " + nested((settings_max_depth - 2) / 2, "[{\"k\": ", "}]", "[]") +
       ", \"outdir\": \"/d\"}";
-  ASSERT_EQ(json_nesting_depth(at_limit, settings_max_depth), settings_max_depth);
   const Json read = parse_settings(at_limit);
   ASSERT_EQ(initial_outdir(read), "/d");
   const Json saved = with_outdir(read, "/new");
   EXPECT_EQ(parse_settings(written(saved, Os::posix)), saved);
 }
 
+// Brackets inside strings, escaped quotes before them included, are text: a file at the limit
+// whose strings are full of them reads, and one level more does not. (The outer object, the
+// arrays, and the object of strings with its one array.)
 TEST(SettingsReading, NestingIsCountedOutsideStringsOnly) {
-  EXPECT_EQ(json_nesting_depth(R"({"a": "[[[{{{", "b": [{}], "c": "\"[["})", 10), 3u);
-  EXPECT_EQ(json_nesting_depth(R"(["\\", [["\\\"]"]]])", 10), 3u);
-  EXPECT_EQ(json_nesting_depth(nested(50), 10), 11u);  // counting stops past the limit
-  EXPECT_EQ(json_nesting_depth("]]]", 10), 0u);
+  const std::string brackets = R"({"a": "[[[{{{", "b": "\"[[", "c": "\\", "d": ["\\\"]"]})";
+  const std::string at_limit =
+      "{\"x\": " + nested(settings_max_depth - 3, "[", "]", brackets) + ", \"outdir\": \"/d\"}";
+  EXPECT_EQ(initial_outdir(parse_settings(at_limit)), "/d");
+  const std::string over =
+      "{\"x\": " + nested(settings_max_depth - 2, "[", "]", brackets) + ", \"outdir\": \"/d\"}";
+  EXPECT_EQ(parse_settings(over), Json::object());
 }
 
 TEST(SettingsReading, AnyJsonValueIsKeptAsItIs) {
@@ -154,7 +159,7 @@ TEST(SettingsFile, LivesWhereTheProgramsPathSaysWithLinksNotFollowed) {
   EXPECT_EQ(program_folder(dir.at("elsewhere/vantrel_gui").c_str()), dir.at("elsewhere"));
   EXPECT_EQ(program_folder(dir.at("folder link/vantrel_gui").c_str()), dir.at("folder link"));
   Settings settings(program_folder(dir.at("elsewhere/vantrel_gui").c_str()));
-  EXPECT_EQ(settings.config_path(), dir.at("elsewhere/vantrel_gui_config.json"));
+  EXPECT_EQ(settings.config_path(), dir.at("elsewhere/" + std::string(settings_file_name)));
   settings.save_outdir("/输出");
   EXPECT_EQ(
       initial_outdir(parse_settings(testing::read_text(dir / "elsewhere" / settings_file_name))),

@@ -15,6 +15,7 @@
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
+#include "support/scratch.hpp"
 #include "support/windows_paths.hpp"
 #include "support/windows_window.hpp"
 #include "tk/tk.hpp"
@@ -117,7 +118,7 @@ TEST_F(Installed, TheInstalledProgramRemembersAFolderAndMerges) {
   ASSERT_FALSE(folder.empty());
   wchar_t system[MAX_PATH];
   ::GetSystemDirectoryW(system, MAX_PATH);
-  ::SetEnvironmentVariableW(L"PATH", system);
+  const testing::ScopedEnv path("PATH", utf8(fs::path(system)));
   wchar_t media_dir[MAX_PATH] = L"";
   ASSERT_GT(::GetEnvironmentVariableW(L"VANTREL_TEST_MEDIA", media_dir, MAX_PATH), 0u);
   const fs::path media = media_dir;
@@ -134,8 +135,8 @@ TEST_F(Installed, TheInstalledProgramRemembersAFolderAndMerges) {
   interp->set_var("::answer", utf8(out));
   {
     App app(*interp, utf8(folder));
-    interp->check({".content.outdir.browse", "invoke"});
-    EXPECT_TRUE(fs::exists(folder / "vantrel_gui_config.json"));
+    interp->check({Widgets().outdir_browse, "invoke"});
+    EXPECT_TRUE(fs::exists(folder / settings_file_name));
     interp->set_var(app.widgets().audio_var, utf8(media / "audio.m4a"));
     interp->set_var(app.widgets().video_var, utf8(media / "video.mp4"));
     interp->check({app.widgets().merge_btn, "invoke"});
@@ -156,7 +157,7 @@ TEST_F(Installed, AfterTheUninstallOnlyTheSettingsFileIsLeft) {
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(install_dir()))
     left.push_back(utf8(e.path().lexically_relative(install_dir())));
-  EXPECT_EQ(left, std::vector<std::string>{"vantrel_gui_config.json"});
+  EXPECT_EQ(left, std::vector<std::string>{std::string(settings_file_name)});
 }
 
 }  // namespace

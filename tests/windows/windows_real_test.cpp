@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/app.hpp"
+#include "app/desktop.hpp"
+#include "input/drop_targets.hpp"
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
 #include "support/download_pairs.hpp"
+#include "support/scratch.hpp"
 #include "support/stream_hashes.hpp"
 #include "support/ui.hpp"
 #include "support/windows_paths.hpp"
@@ -76,13 +80,10 @@ std::string ask_linux_side(const std::vector<std::string>& lines, tk::Interp* pu
     pump->check({"update"});
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::ifstream in(answer, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
+  const std::string text = testing::read_text(answer);
   std::error_code ec;
   fs::remove(answer, ec);
-  return text.str();
+  return text;
 }
 
 // Per-stream packet checksums ("a" and "v" to MD5) by Debian 13's FFmpeg.
@@ -123,8 +124,6 @@ class WindowsReal : public ::testing::Test {
   void SetUp() override {
     if (env(L"VANTREL_LINUX_HELPER").empty())
       FAIL() << "run through scripts/test-windows.sh, which starts the Linux helper";
-    dir_ = fs::current_path() / (L"vantrel 真实 " + std::to_wstring(::GetCurrentProcessId()));
-    fs::create_directories(dir_);
     program_ = dir_ / L"程序";
     fs::create_directories(program_);
     open_window(TCLTK_LIBRARIES, program_);
@@ -151,8 +150,6 @@ class WindowsReal : public ::testing::Test {
     ui_.reset();
     app_.reset();
     interp_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   struct Box {
     std::string title, message;
@@ -167,7 +164,9 @@ class WindowsReal : public ::testing::Test {
     }
     return out;
   }
-  fs::path dir_, program_;
+  testing::ScratchDir scratch_{" 真实"};
+  const fs::path& dir_ = scratch_.path();
+  fs::path program_;
   std::unique_ptr<tk::Interp> interp_;
   std::unique_ptr<App> app_;
   std::unique_ptr<Ui> ui_;
@@ -235,10 +234,8 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   clear();
   drag_to({audio, folder}, ui_->outdir_entry, 40, 8);
   EXPECT_EQ(ui_->outdir_var.get(), utf8(folder));
-  std::ifstream in(program_ / "vantrel_gui_config.json", std::ios::binary);
-  std::stringstream saved;
-  saved << in.rdbuf();
-  EXPECT_EQ(initial_outdir(parse_settings(saved.str())), utf8(folder)) << saved.str();
+  const std::string saved = testing::read_text(program_ / settings_file_name);
+  EXPECT_EQ(initial_outdir(parse_settings(saved)), utf8(folder)) << saved;
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -256,10 +253,9 @@ class WindowsFfmpeg : public WindowsReal {
     ASSERT_FALSE(release.empty() || media.empty()) << "run through scripts/test-windows.sh";
     release_ = wide_path(release);
     media_ = wide_path(media);
-    had_path_ = ::GetEnvironmentVariableW(L"PATH", old_path_, 32767) > 0;
     wchar_t system[MAX_PATH];
     ::GetSystemDirectoryW(system, MAX_PATH);
-    ::SetEnvironmentVariableW(L"PATH", system);
+    path_.emplace("PATH", utf8(fs::path(system)));
     open_window(utf8(release_ / "lib"), release_);
     if (HasFatalFailure()) return;
 
@@ -269,7 +265,7 @@ class WindowsFfmpeg : public WindowsReal {
     fs::create_directories(out_);
   }
   void TearDown() override {
-    ::SetEnvironmentVariableW(L"PATH", had_path_ ? old_path_ : nullptr);
+    path_.reset();
     WindowsReal::TearDown();
   }
   fs::path input(const wchar_t* name, const char* from) {
@@ -304,8 +300,7 @@ class WindowsFfmpeg : public WindowsReal {
     EXPECT_EQ(merged.at("v"), in_video.at("v"));
   }
   fs::path release_, media_, inputs_, out_;
-  wchar_t old_path_[32767];
-  bool had_path_ = false;
+  std::optional<testing::ScopedEnv> path_;
 };
 
 // The program itself starts from a folder that holds nothing else but ffmpeg.exe, with Tcl/Tk

@@ -1,14 +1,17 @@
 // The Windows-only code, run for real (under Wine on the build machine).
 #include <gtest/gtest.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/app.hpp"
+#include "app/desktop.hpp"
 #include "app/window_scale.hpp"
-#include "input/drop_list.hpp"
 #include "input/drop_targets.hpp"
 #include "merge/merge.hpp"
 #include "platform/file_drops.hpp"
@@ -17,9 +20,9 @@
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "settings/settings.hpp"
+#include "support/scratch.hpp"
 #include "support/window_layout.hpp"
 #include "support/windows_paths.hpp"
-#include "tk/lists.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -34,42 +37,58 @@ fs::path child() {
 
 class Windows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Beside the tests rather than in the temporary folder, which a prefix made under another
-    // locale may not have.
-    dir_ = fs::current_path() / (L"vantrel 测试 " + std::to_wstring(::GetCurrentProcessId()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
+  testing::ScratchDir scratch_{" 测试"};
+  const fs::path& dir_ = scratch_.path();
 };
 
-// Paths as the system gives them reach the drop routing unchanged: the list form the window makes
-// of a drop reads back as exactly those paths, network paths and long-path forms included.
-TEST_F(Windows, TheSystemsPathsSurviveTheDropListForm) {
+// Explorer's drop of one file onto a point of the window's client area, as the system delivers
+// it: WM_DROPFILES with the wide names and the point in a DROPFILES block.
+void drop_like_explorer(HWND window, const std::wstring& file, POINT at) {
+  const std::size_t bytes = sizeof(DROPFILES) + (file.size() + 2) * sizeof(wchar_t);
+  const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+  ASSERT_NE(memory, nullptr);
+  auto* block = static_cast<DROPFILES*>(::GlobalLock(memory));
+  block->pFiles = sizeof(DROPFILES);
+  block->pt = at;
+  block->fWide = TRUE;
+  std::copy(file.begin(), file.end(), reinterpret_cast<wchar_t*>(block + 1));
+  ::GlobalUnlock(memory);
+  // The window's procedure takes the drop, and frees it.
+  ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+// Paths as the system gives them, network paths and long-path forms included, reach the field
+// under the drop exactly: the window hands the system's list of paths to the handlers as it is.
+TEST_F(Windows, TheSystemsDroppedPathsReachTheFieldsUnchanged) {
   const std::wstring names[] = {L"Don't.m4a",  L"x{y}.mp4",      L"a'b {c}.mp4",
                                 L"音频 😀.m4a", L"$x #1;[2].m4a", L"}{.mp4"};
   for (const std::wstring& n : names) std::ofstream(dir_ / n) << "x";
-  std::vector<std::string> paths;
-  WIN32_FIND_DATAW found;
-  HANDLE h = ::FindFirstFileW((dir_ / L"*").wstring().c_str(), &found);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
+  std::vector<std::wstring> paths;
+  for (const std::wstring& n : names) {
     wchar_t full[MAX_PATH];
-    ASSERT_GT(::GetFullPathNameW((dir_ / name).wstring().c_str(), MAX_PATH, full, nullptr), 0u);
-    paths.push_back(utf8(fs::path(full)));
-  } while (::FindNextFileW(h, &found));
-  ::FindClose(h);
-  ASSERT_EQ(paths.size(), std::size(names));
-  paths.insert(paths.end(), {"\\\\server\\share\\a.m4a", "\\\\server\\share\\dir\\",
-                             "\\\\?\\C:\\long\\x.mp4", "C:\\", "D:"});
-  EXPECT_EQ(parse_dnd_list(tk::list_form(paths)), paths);
-  for (const std::string& p : paths) EXPECT_EQ(parse_dnd_list(tk::list_form({p})), std::vector{p});
+    ASSERT_GT(::GetFullPathNameW((dir_ / n).wstring().c_str(), MAX_PATH, full, nullptr), 0u);
+    paths.push_back(full);
+  }
+  paths.insert(paths.end(), {L"\\\\server\\share\\a.m4a", L"\\\\server\\share\\dir\\",
+                             L"\\\\?\\C:\\long\\x.mp4", L"C:\\", L"D:"});
+
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  DnD_AVAILABLE = load_dnd(*interp);
+  App app(*interp, utf8(dir_));
+  interp->check({"wm", "geometry", ".", "700x300+40+40"});
+  interp->check({"update"});
+  const HWND frame = reinterpret_cast<HWND>(tk::native_frame(*interp, ".").value_or(0));
+  const Widgets& w = app.widgets();
+  // The middle of the audio field, in the frame's client area.
+  POINT at{std::stoi(interp->check({"winfo", "rootx", w.audio_entry})) + 20,
+           std::stoi(interp->check({"winfo", "rooty", w.audio_entry})) + 5};
+  ASSERT_TRUE(::ScreenToClient(frame, &at));
+  for (const std::wstring& p : paths) {
+    drop_like_explorer(frame, p, at);
+    EXPECT_EQ(interp->get_var(w.audio_var), utf8(fs::path(p)));
+  }
 }
 
 // A program whose file is there but that needs a library the system does not have: the window
@@ -147,13 +166,11 @@ TEST_F(Windows, ToolLookupReadsPathWhateverTheCaseOfItsName) {
   fs::create_directories(dir_ / "decoy" / "ffmpeg.exe");  // a folder of that name is passed over
   const std::wstring value =
       L"C:\\nowhere;" + (dir_ / "decoy").wstring() + L";\"" + bin.wstring() + L"\";";
-  wchar_t old[32767];
-  const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
-  ::SetEnvironmentVariableW(L"Path", value.c_str());
+  // Set under another case of its name.
+  testing::ScopedEnv path("Path", utf8(fs::path(value)));
   const ToolChoice found = which_ffmpeg("C:\\nowhere");
-  ::SetEnvironmentVariableW(L"Path", (dir_ / "decoy").wstring().c_str());
+  path.set(utf8(dir_ / "decoy"));
   const ToolChoice bare = which_ffmpeg("C:\\nowhere");
-  ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
   EXPECT_EQ(found.path, utf8(bin) + "\\ffmpeg.exe");
   EXPECT_EQ(found.search, SearchPath::no);
   // Nothing along the path and nothing in the program folder: the bare name, for the system.
@@ -168,7 +185,7 @@ TEST_F(Windows, TheProgramFolderComesFromTheModulesOwnFileName) {
 }
 
 TEST_F(Windows, SettingsAreWrittenWithCrLfAndReadBack) {
-  const std::string path = utf8(dir_ / "vantrel_gui_config.json");
+  const std::string path = utf8(dir_ / settings_file_name);
   const Json saved = with_outdir(parse_settings("{\"keep\": [1]}"), "D:\\视频\\输出");
   ASSERT_TRUE(write_settings_file(path, saved, host_os));
   const std::string bytes = read_file(path).value_or("<unreadable>");
@@ -215,7 +232,8 @@ TEST_F(Windows, TheWindowComesUpWithVistaAndTheSystemsDrops) {
   const std::uintptr_t frame = tk::native_frame(*interp, ".").value_or(0);
   std::cout << "[ frame    ] " << interp->check({"wm", "frame", "."}) << "\n";
   EXPECT_TRUE(::GetWindowLongPtrW(reinterpret_cast<HWND>(frame), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-  EXPECT_EQ(Settings(utf8(dir_)).config_path(), utf8(dir_) + "\\vantrel_gui_config.json");
+  EXPECT_EQ(Settings(utf8(dir_)).config_path(),
+            utf8(dir_) + "\\" + std::string(settings_file_name));
 }
 
 // The window at the system's DPI, which the test script sets through Wine's registry (LogPixels)
@@ -243,9 +261,7 @@ TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
   fs::copy_file(child(), bin / "ffmpeg.exe");
   std::ofstream(dir_ / L"音频.m4a") << "a";
   std::ofstream(dir_ / L"视频 1.mp4") << "v";
-  wchar_t old[32767];
-  const DWORD had = ::GetEnvironmentVariableW(L"PATH", old, 32767);
-  ::SetEnvironmentVariableW(L"PATH", bin.wstring().c_str());
+  const testing::ScopedEnv path("PATH", utf8(bin));
 
   auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
   ASSERT_TRUE(created) << created.error();
@@ -258,7 +274,6 @@ TEST_F(Windows, AMergeThroughTheWindowRunsAStandInToolWithChinesePaths) {
   interp->set_var(w.video_var, utf8(dir_ / L"视频 1.mp4"));
   interp->set_var(w.outdir_var, utf8(out));
   interp->check({w.merge_btn, "invoke"});
-  ::SetEnvironmentVariableW(L"PATH", had ? old : nullptr);
 
   const std::string box = interp->check({"lindex", interp->get_var("::boxes"), "0"});
   ASSERT_EQ(box.rfind("合并成功：\n", 0), 0u) << box;
