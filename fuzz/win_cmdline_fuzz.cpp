@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win_cmdline.hpp"
+#include "support/windows_split.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // NUL bytes separate the arguments; a command line cannot hold them.
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       args.back() += static_cast<char>(data[i]);
   }
   const std::string line = vantrel::join_windows_command_line(args);
-  if (vantrel::split_windows_command_line(line) != args) std::abort();
+  if (vantrel::testing::split_windows_command_line(line) != args) std::abort();
   return 0;
 }

@@ -16,8 +16,4 @@ std::string quote_windows_arg(std::string_view arg);
 /// Joins the quoted arguments with one space between them.
 std::string join_windows_command_line(const std::vector<std::string>& args);
 
-/// Splits a command line back into arguments by the rules of the Microsoft C runtime (the first
-/// argument included, read by the same rules as the rest). Used to check the quoting.
-std::vector<std::string> split_windows_command_line(std::string_view line);
-
 }  // namespace vantrel

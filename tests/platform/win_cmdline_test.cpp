@@ -4,6 +4,7 @@
 
 #include "platform/process.hpp"
 #include "support/nul_split.hpp"
+#include "support/windows_split.hpp"
 
 namespace vantrel {
 namespace {
@@ -48,7 +49,7 @@ TEST(WindowsQuoting, TortureVectorsSurviveTheRuntimesSplit) {
   vectors.insert(vectors.end(), hard_vectors().begin(), hard_vectors().end());
   for (const auto& args : vectors) {
     const std::string line = join_windows_command_line(args);
-    EXPECT_EQ(split_windows_command_line(line), args) << line;
+    EXPECT_EQ(testing::split_windows_command_line(line), args) << line;
   }
 }
 
