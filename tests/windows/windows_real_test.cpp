@@ -435,8 +435,7 @@ TEST_F(WindowsFfmpeg, AFailingRunReportsChineseNamesIntact) {
   EXPECT_EQ(boxes()[0].title, "合并失败") << boxes()[0].message;
   // FFmpeg names the file and says what is wrong with it (5.1 on one line, 7.1 on two).
   EXPECT_NE(boxes()[0].message.find(utf8(broken)), std::string::npos) << boxes()[0].message;
-  EXPECT_NE(boxes()[0].message.find("Invalid data found when processing input"),
-            std::string::npos)
+  EXPECT_NE(boxes()[0].message.find("Invalid data found when processing input"), std::string::npos)
       << boxes()[0].message;
   EXPECT_EQ(ui_->status_var.get(), "失败。");
 }
