@@ -1,8 +1,8 @@
 // The Windows-only code, run for real (under Wine on the build machine).
 #include <gtest/gtest.h>
 #include <windows.h>
-// shellapi.h needs the types of windows.h.
-#include <shellapi.h>
+// shlobj.h (DROPFILES) needs the types of windows.h.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <filesystem>
