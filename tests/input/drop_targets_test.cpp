@@ -50,6 +50,10 @@ TEST(DropSetUp, TheInstallHintNamesEachSystemsWay) {
             "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
   EXPECT_EQ(dnd_install_hint(Desktop::macos),
             "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）");
+  // The Windows program is one file and reads no lib folder beside it: no hint sends anyone to
+  // put tkdnd there (its drops are the system's, see the Windows tests).
+  for (const Desktop d : {Desktop::windows, Desktop::macos, Desktop::other})
+    EXPECT_EQ(dnd_install_hint(d).find("lib"), std::string::npos) << dnd_install_hint(d);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void drop_like_explorer(HWND window, const std::wstring& file, POINT at) {
   std::copy(file.begin(), file.end(), reinterpret_cast<wchar_t*>(block + 1));
   ::GlobalUnlock(memory);
   // The window's procedure takes the drop, and frees it.
+  ASSERT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
@@ -77,16 +78,18 @@ TEST_F(Windows, TheSystemsDroppedPathsReachTheFieldsUnchanged) {
   tk::Interp* const interp = created->get();
   DnD_AVAILABLE = load_dnd(*interp);
   App app(*interp, utf8(dir_));
+  // The window the program watches: the toplevel's own, which the system finds under the point
+  // (the frame that Tk makes around it when it is first shown has none of its own).
+  const HWND watched = reinterpret_cast<HWND>(tk::native_frame(*interp, ".").value_or(0));
   interp->check({"wm", "geometry", ".", "700x300+40+40"});
   interp->check({"update"});
-  const HWND frame = reinterpret_cast<HWND>(tk::native_frame(*interp, ".").value_or(0));
   const Widgets& w = app.widgets();
   // The middle of the audio field, in the frame's client area.
   POINT at{std::stoi(interp->check({"winfo", "rootx", w.audio_entry})) + 20,
            std::stoi(interp->check({"winfo", "rooty", w.audio_entry})) + 5};
-  ASSERT_TRUE(::ScreenToClient(frame, &at));
+  ASSERT_TRUE(::ScreenToClient(watched, &at));
   for (const std::wstring& p : paths) {
-    drop_like_explorer(frame, p, at);
+    drop_like_explorer(watched, p, at);
     EXPECT_EQ(interp->get_var(w.audio_var), utf8(fs::path(p)));
   }
 }
