@@ -7,6 +7,9 @@
 #   apt-sources.sh codename [VERSION]
 #                              the code name of the release with that number (13 is trixie), or
 #                              of the machine's own
+#   apt-sources.sh list-for CODENAME TYPE
+#                              a sources list (one-line entries of TYPE, deb or deb-src) for the
+#                              named release, from the machine's entries of its own release
 #   apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...
 #                              downloads the source packages of that release (the machine's own
 #                              by default) into DIR with `apt-get source`, which checks them
@@ -72,6 +75,19 @@ release_entries() {
   entries | awk -v c="$codename" '$3 == c || index($3, c "-") == 1 || index($3, c "/") == 1'
 }
 
+# The machine's `deb` entries of its own release, for release $1 as entries of type $2:
+# "bookworm-security" becomes "trixie-security", and so on. Signed as the machine's entries are,
+# or by Debian's keyring.
+list_for() {
+  release_entries | awk -v from="$codename" -v to="$1" -v type="$2" '$1 == "deb" {
+    suite = to substr($3, length(from) + 1); signed = ""; comps = ""
+    for (k = 4; k <= NF; k++)
+      if ($k ~ /^signed-by=/) signed = substr($k, 11); else comps = comps " " $k
+    if (signed == "") signed = "/usr/share/keyrings/debian-archive-keyring.gpg"
+    print type " [signed-by=" signed "] " $2 " " suite comps
+  }'
+}
+
 case "${1:-}" in
   entries)
     entries
@@ -90,6 +106,9 @@ case "${1:-}" in
       *) echo "apt-sources: no code name known for Debian $2" >&2; exit 1 ;;
     esac
     ;;
+  list-for)
+    list_for "${2:?usage: apt-sources.sh list-for CODENAME TYPE}" "${3:?usage: apt-sources.sh list-for CODENAME TYPE}"
+    ;;
   fetch)
     shift
     release=$codename
@@ -102,15 +121,7 @@ case "${1:-}" in
     cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
     state=$cache/apt/$release
     mkdir -p "$dir" "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
-    # The machine's entries of its own release, for the named one: "bookworm-security" becomes
-    # "trixie-security", and so on. Signed as the machine's entries are, or by Debian's keyring.
-    release_entries | awk -v from="$codename" -v to="$release" '$1 == "deb" {
-        suite = to substr($3, length(from) + 1); signed = ""; comps = ""
-        for (k = 4; k <= NF; k++)
-          if ($k ~ /^signed-by=/) signed = substr($k, 11); else comps = comps " " $k
-        if (signed == "") signed = "/usr/share/keyrings/debian-archive-keyring.gpg"
-        print "deb-src [signed-by=" signed "] " $2 " " suite comps
-      }' >"$state/sources.list.new"
+    list_for "$release" deb-src >"$state/sources.list.new"
     [ -s "$state/sources.list.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
     apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
       -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
@@ -139,7 +150,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    echo "usage: apt-sources.sh entries|archive|codename [VERSION]|fetch [--release CODENAME] DIR PACKAGE..." >&2
+    echo "usage: apt-sources.sh entries|archive|codename [VERSION]|list-for CODENAME TYPE|fetch [--release CODENAME] DIR PACKAGE..." >&2
     exit 2
     ;;
 esac

@@ -19,14 +19,8 @@ if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" = "$release" ]; then
 fi
 state=$vantrel_cache/apt/$codename-binary
 mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
-bash "$here/apt-sources.sh" entries | awk -v from="$(bash "$here/apt-sources.sh" codename)" \
-  -v to="$codename" '$1 == "deb" && ($3 == from || index($3, from "-") == 1) {
-    suite = to substr($3, length(from) + 1); signed = ""; comps = ""
-    for (k = 4; k <= NF; k++)
-      if ($k ~ /^signed-by=/) signed = substr($k, 11); else comps = comps " " $k
-    if (signed == "") signed = "/usr/share/keyrings/debian-archive-keyring.gpg"
-    print "deb [signed-by=" signed "] " $2 " " suite comps
-  }' >"$state/sources.list"
+bash "$here/apt-sources.sh" list-for "$codename" deb >"$state/sources.list"
+[ -s "$state/sources.list" ] || { echo "debian-ffmpeg: the machine's apt sources name no archive" >&2; exit 1; }
 : >"$state/status"
 # An apt of its own that holds nothing installed: it downloads the whole closure of ffmpeg.
 apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
