@@ -1,13 +1,100 @@
 #include "tk/dnd.hpp"
 
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
 namespace tk {
 namespace {
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+// While the program answers a drop, tkdnd reads the drag source's window (its list of types) and
+// sends it XdndStatus and XdndFinished. A source that has quit or crashed by then (a file
+// manager's transient window, say) leaves those requests to fail with BadWindow, reported at a
+// later read; Tk passes errors about windows that are not its own to Xlib's default handler,
+// which ends the process. The sources' windows are learnt from the XDND messages they send, and
+// errors about them, and only those, are taken here: what the program asks of its own windows
+// still reaches Tk's handling.
+class DropSourceErrors {
+ public:
+  explicit DropSourceErrors(Tk_Window main)
+      : display_(Tk_Display(main)),
+        messages_{Tk_InternAtom(main, "XdndEnter"), Tk_InternAtom(main, "XdndPosition"),
+                  Tk_InternAtom(main, "XdndDrop"), Tk_InternAtom(main, "XdndLeave")},
+        handler_(Tk_CreateErrorHandler(display_, -1, -1, -1, &DropSourceErrors::on_error, this)) {
+    Tk_CreateGenericHandler(&DropSourceErrors::on_event, this);
+  }
+  ~DropSourceErrors() {
+    Tk_DeleteGenericHandler(&DropSourceErrors::on_event, this);
+    Tk_DeleteErrorHandler(handler_);
+  }
+  DropSourceErrors(const DropSourceErrors&) = delete;
+  DropSourceErrors& operator=(const DropSourceErrors&) = delete;
+
+  /// Ties the watch to the interpreter's life.
+  static void attach(Tcl_Interp* interp) {
+    const Tk_Window main = Tk_MainWindow(interp);
+    if (!main || Tcl_GetAssocData(interp, key, nullptr)) return;
+    auto watch = std::make_unique<DropSourceErrors>(main);
+    Tcl_SetAssocData(interp, key, &DropSourceErrors::detach, watch.release());
+  }
+
+ private:
+  static constexpr const char* key = "vantrel::drop_source_errors";
+
+  static void detach(ClientData self, Tcl_Interp*) {
+    const std::unique_ptr<DropSourceErrors> owned(static_cast<DropSourceErrors*>(self));
+  }
+
+  // Every X event passes here before Tk dispatches it; an XDND message names its source first.
+  static int on_event(ClientData data, XEvent* event) {
+    auto* self = static_cast<DropSourceErrors*>(data);
+    if (event->type == ClientMessage && event->xclient.display == self->display_ &&
+        std::find(self->messages_.begin(), self->messages_.end(), event->xclient.message_type) !=
+            self->messages_.end())
+      self->remember(static_cast<Window>(event->xclient.data.l[0]));
+    return 0;  // the event goes on to Tk and tkdnd as ever
+  }
+
+  // 0 takes the error; anything else passes it on to Tk's own handling.
+  static int on_error(ClientData data, XErrorEvent* error) {
+    const auto* self = static_cast<const DropSourceErrors*>(data);
+    const Window about = static_cast<Window>(error->resourceid);
+    const bool source =
+        about != 0 && error->display == self->display_ &&
+        std::find(self->sources_.begin(), self->sources_.end(), about) != self->sources_.end();
+    return source ? 0 : 1;
+  }
+
+  void remember(Window source) {
+    if (source == 0 || std::find(sources_.begin(), sources_.end(), source) != sources_.end())
+      return;
+    sources_[next_] = source;
+    next_ = (next_ + 1) % sources_.size();
+  }
+
+  Display* display_;
+  std::array<Atom, 4> messages_;
+  Tk_ErrorHandler handler_;
+  // The current source and the ones before it: errors about a source's window may arrive after
+  // the next drag has begun.
+  std::array<Window, 8> sources_{};
+  std::size_t next_ = 0;
+};
+#endif
 
 // tkdnd before 2.7 on X11 resolves the drop target to the toplevel's direct child under the
 // pointer and never looks deeper, so a field inside frames cannot take its own drops and a drop
 // on an unregistered frame or label is refused. Its position handler is wrapped so that the target
 // is the nearest registered widget at or above the one under the pointer instead.
-const char* const position_fix = R"tcl(
+//
+// Its drop handler raises an error when the data cannot be had (the drag source quit before
+// handing them over: "no owner for selection"), which reaches the event loop and Tk's error
+// dialog. It is wrapped so that such a drop is refused, silently, as drops report nothing.
+const char* const x11_mends = R"tcl(
 if {[tk windowingsystem] eq "x11"
     && [package vcompare [package present tkdnd] 2.7] < 0
     && [info procs ::tkdnd::xdnd::_HandleXdndPosition] ne ""
@@ -22,6 +109,17 @@ if {[tk windowingsystem] eq "x11"
     tailcall ::tkdnd::xdnd::_HandleXdndPositionAtChild $drop_target $rootX $rootY {*}$args
   }
 }
+if {[tk windowingsystem] eq "x11"
+    && [info procs ::tkdnd::xdnd::_HandleXdndDrop] ne ""
+    && [info procs ::tkdnd::xdnd::_HandleXdndDropRaising] eq ""} {
+  rename ::tkdnd::xdnd::_HandleXdndDrop ::tkdnd::xdnd::_HandleXdndDropRaising
+  proc ::tkdnd::xdnd::_HandleXdndDrop {args} {
+    if {[catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]} {
+      return refuse_drop
+    }
+    return $action
+  }
+}
 )tcl";
 
 }  // namespace
@@ -29,8 +127,11 @@ if {[tk windowingsystem] eq "x11"
 vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
   if (const CallResult loaded = interp.call({"package", "require", "tkdnd"}); !loaded)
     return vantrel::Unexpected(loaded.error());
-  // Without the mend drops still work wherever the target is the toplevel's direct child.
-  (void)interp.eval(position_fix);
+  // Without the mends drops still work wherever the target is the toplevel's direct child.
+  (void)interp.eval(x11_mends);
+#if !defined(_WIN32) && !defined(__APPLE__)
+  DropSourceErrors::attach(interp.raw());
+#endif
   return {};
 }
 

@@ -259,6 +259,49 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   EXPECT_EQ(ui->video_var.get(), "");
 }
 
+// A drag source that quits or crashes during a drop (a file manager's transient window, say)
+// leaves the window running and answering, with no error shown, whichever step it vanished at:
+// the window still answers it there (reads its list of types, sends it XdndStatus or
+// XdndFinished), and the X server reports each of those as an error about a window that is gone.
+// A source that stays to the end then delivers its drop as ever.
+TEST_F(Drops, ADropWhoseSourceVanishesAtAnyStepLeavesTheWindowRunning) {
+  const std::string audio = (dir() / "音频 轨道.m4a").string();
+  // An error that reached the event loop would open Tk's error dialog (which waits for a click);
+  // it is recorded instead.
+  eval("set ::background_errors {}; proc bgerror {message} {lappend ::background_errors $message}");
+  eval("update");
+  const std::string window = tcl({"winfo", "id", "."});
+  const std::string x = std::to_string(std::stoi(tcl({"winfo", "rootx", ui->audio_entry})) + 40);
+  const std::string y = std::to_string(std::stoi(tcl({"winfo", "rooty", ui->audio_entry})) + 5);
+  for (const std::string step :
+       {"after-enter", "after-position", "after-drop", "before-finished", "never"}) {
+    ui->audio_var.set("");
+    const pid_t source = spawn_process({XDND_SOURCE, window, x, y, step, file_uri(audio)});
+    ASSERT_GT(source, 0);
+    // The window takes the drop's messages, and the errors they bring, until the source has
+    // ended and half a second more.
+    int status = 0, after = 0;
+    bool ended = false;
+    for (int i = 0; i < 1500 && after < 50; ++i) {
+      interp->check({"update"});
+      ended = ended || ::waitpid(source, &status, WNOHANG) == source;
+      if (ended) ++after;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) ::kill(source, SIGKILL), ::waitpid(source, &status, 0);
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << step;
+    EXPECT_EQ(interp->get_var("background_errors"), "") << step;
+    EXPECT_TRUE(boxes().empty()) << step;
+    if (step == "never") {
+      EXPECT_EQ(ui->audio_var.get(), audio);
+    }
+  }
+  // Still answering: the fields take typing, and the status line is as it was.
+  tcl({ui->video_entry, "insert", "0", "typed.mp4"});
+  EXPECT_EQ(ui->video_var.get(), "typed.mp4");
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
+}
+
 // A merge holds the event loop: a drop that arrives meanwhile is not handled, then or later.
 TEST_F(Drops, ADropWhileAMergeHoldsTheEventLoopIsNotHandled) {
   const fs::path bin = dir() / "fake bin";

@@ -1,0 +1,161 @@
+// A drag source speaking XDND with plain Xlib, as a file manager does, that can vanish at any step
+// of a drop: its window is destroyed and the program ends, as a source that quits or crashes.
+//   xdnd_source WINDOW ROOT_X ROOT_Y VANISH URI...
+// WINDOW is a window of the target or inside it (the toplevel that carries XdndAware is found
+// above it); ROOT_X, ROOT_Y the point on the screen where the files are dropped. VANISH is one of
+//   after-enter      right after XdndEnter, before the target has read the list of types
+//   after-position   right after a second XdndPosition, before the target has answered it
+//   after-drop       right after XdndDrop, before the data were asked for
+//   before-finished  right after handing over the data, before the target's XdndFinished
+//   never            the whole drop, ending once XdndFinished has come
+// The source offers more types than fit into XdndEnter, so the target reads them from the
+// source's window. Exits 0 when it vanished or finished as told, 2 when the target did not answer
+// in time, 64 on a usage error.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+Display* display = nullptr;
+Window source = 0;
+
+Atom atom(const char* name) {
+  return ::XInternAtom(display, name, False);
+}
+
+[[noreturn]] void vanish() {
+  ::XDestroyWindow(display, source);
+  ::XSync(display, False);
+  ::XCloseDisplay(display);
+  std::exit(0);
+}
+
+// The toplevel at or above `w` that says it takes XDND drops.
+Window aware_window(Window w) {
+  const Atom aware = atom("XdndAware");
+  while (w != 0) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (::XGetWindowProperty(display, w, aware, 0, 1, False, AnyPropertyType, &type, &format,
+                             &count, &after, &data) == Success &&
+        data) {
+      ::XFree(data);
+      if (count > 0) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!::XQueryTree(display, w, &root, &parent, &children, &n)) return 0;
+    if (children) ::XFree(children);
+    w = parent == root ? 0 : parent;
+  }
+  return 0;
+}
+
+void send(Window target, const char* message, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = atom(message);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(source);
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  ::XSendEvent(display, target, False, NoEventMask, &e);
+  ::XFlush(display);
+}
+
+// Waits up to ten seconds for the next event on the source's connection that `wanted` takes.
+template <typename Wanted>
+XEvent wait_for(Wanted wanted) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    while (::XPending(display)) {
+      XEvent e;
+      ::XNextEvent(display, &e);
+      if (wanted(e)) return e;
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&p, 1, 50);
+  }
+  std::fprintf(stderr, "xdnd_source: the target did not answer\n");
+  std::exit(2);
+}
+
+bool is_message(const XEvent& e, const char* name) {
+  return e.type == ClientMessage && e.xclient.message_type == atom(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: xdnd_source WINDOW ROOT_X ROOT_Y VANISH URI...\n");
+    return 64;
+  }
+  const std::string vanish_at = argv[4];
+  std::string uris;
+  for (int i = 5; i < argc; ++i) uris += std::string(argv[i]) + "\r\n";
+  display = ::XOpenDisplay(nullptr);
+  if (!display) return 64;
+  const Window target = aware_window(std::strtoul(argv[1], nullptr, 0));
+  if (!target) {
+    std::fprintf(stderr, "xdnd_source: no window that takes drops at %s\n", argv[1]);
+    return 64;
+  }
+  source = ::XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  // Four types: one more than XdndEnter carries, so the list is on the source's window.
+  const Atom types[] = {atom("text/uri-list"), atom("text/plain"), atom("UTF8_STRING"),
+                        atom("text/x-moz-url")};
+  ::XChangeProperty(display, source, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(types), 4);
+  const Atom selection = atom("XdndSelection");
+  ::XSetSelectionOwner(display, selection, source, CurrentTime);
+  const long point = (std::atol(argv[2]) << 16) | (std::atol(argv[3]) & 0xffff);
+  const long copy = static_cast<long>(atom("XdndActionCopy"));
+
+  send(target, "XdndEnter", (5L << 24) | 1, static_cast<long>(types[0]),
+       static_cast<long>(types[1]), static_cast<long>(types[2]));
+  if (vanish_at == "after-enter") vanish();
+  send(target, "XdndPosition", 0, point, CurrentTime, copy);
+  wait_for([](const XEvent& e) { return is_message(e, "XdndStatus"); });
+  // The target has taken the enter and a first position: it answers the next one to a window
+  // that is gone.
+  if (vanish_at == "after-position") {
+    send(target, "XdndPosition", 0, point + 1, CurrentTime, copy);
+    vanish();
+  }
+  send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+  if (vanish_at == "after-drop") vanish();
+  const XEvent request = wait_for([&](const XEvent& e) {
+    return e.type == SelectionRequest && e.xselectionrequest.selection == selection;
+  });
+  const XSelectionRequestEvent& r = request.xselectionrequest;
+  ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(uris.data()),
+                    static_cast<int>(uris.size()));
+  XEvent answer{};
+  answer.xselection.type = SelectionNotify;
+  answer.xselection.requestor = r.requestor;
+  answer.xselection.selection = r.selection;
+  answer.xselection.target = r.target;
+  answer.xselection.property = r.property;
+  answer.xselection.time = r.time;
+  ::XSendEvent(display, r.requestor, False, NoEventMask, &answer);
+  ::XFlush(display);
+  if (vanish_at == "before-finished") vanish();
+  wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); });
+  ::XCloseDisplay(display);
+  return 0;
+}
