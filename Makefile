@@ -10,6 +10,7 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
+  reproducible reproducible-full \
   bench-windows fuzz screenshot format format-check clean
 
 setup:
@@ -53,6 +54,17 @@ test-sanitize: setup
 # The Windows program as a portable folder, build-win/dist/vantrel (cross-built with mingw-w64).
 windows:
 	bash scripts/build-windows.sh build-win OFF
+
+# The Windows release built again in a second folder (a clone of the same commit, another time
+# zone, another umask) and compared byte for byte with build-win: the program, the zip, the
+# installer and FFmpeg's source archive, with Tcl/Tk and FFmpeg taken from the cache.
+# reproducible-full gives the second build a cache of its own, so Tcl/Tk and FFmpeg are built
+# again too.
+reproducible:
+	bash scripts/check-reproducible.sh build-win
+
+reproducible-full:
+	bash scripts/check-reproducible.sh --full build-win
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

@@ -1,14 +1,18 @@
 # The Tcl/Tk script library compiled into the Windows program: every file of lib/tcl8.6 and
-# lib/tk8.6 of the Tcl/Tk build, but the folders that nothing in the program loads
-# (VANTREL_TCL_LIBRARY_UNUSED, which scripts/common.sh names: Tcl's time zones and clock messages,
-# Tk's demos and their images), each file's bytes taken in by the assembler as they are.
+# lib/tk8.6 of the Tcl/Tk build and the modules of lib/tcl8 (msgcat, which Tk asks for), but what
+# nothing in the program loads (VANTREL_TCL_LIBRARY_UNUSED, which scripts/common.sh names: Tcl's
+# time zones and clock messages, Tk's demos and their images, the other modules), each file's
+# bytes taken in by the assembler as they are. An entry of that list names a folder or a file;
+# "*" stands for any characters of one name.
 # Sets VANTREL_EMBEDDED_LIBRARY_SOURCE, the generated C++ file.
 set(library ${VANTREL_TCLTK_PREFIX}/lib)
-file(GLOB_RECURSE embedded RELATIVE ${library} ${library}/tcl8.6/* ${library}/tk8.6/*)
+file(GLOB_RECURSE embedded RELATIVE ${library} ${library}/tcl8.6/* ${library}/tk8.6/*
+  ${library}/tcl8/*)
 separate_arguments(unused UNIX_COMMAND "${VANTREL_TCL_LIBRARY_UNUSED}")
-foreach(folder IN LISTS unused)
-  string(REPLACE "." "\\." folder "${folder}")
-  list(FILTER embedded EXCLUDE REGEX "^${folder}/")
+foreach(entry IN LISTS unused)
+  string(REPLACE "." "\\." entry "${entry}")
+  string(REPLACE "*" "[^/]*" entry "${entry}")
+  list(FILTER embedded EXCLUDE REGEX "^${entry}(/|$)")
 endforeach()
 list(SORT embedded)
 set(VANTREL_EMBEDDED_LIBRARY_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_library.cpp)

@@ -6,6 +6,8 @@
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The installer holds no file times: two builds of one commit give the same bytes.
+SetDateSave off
 RequestExecutionLevel user
 ManifestDPIAware true
 

@@ -16,11 +16,19 @@
 #                              against the release's signed index: of each package the newest
 #                              version whose files the archive serves. Prints the path of each
 #                              package's .dsc file, one a line.
+#   apt-sources.sh fetch-pinned DIR PACKAGE...
+#                              the same for packages pinned in scripts/sources.pin: exactly the
+#                              version named there, from the release named there, and only when
+#                              the .dsc has the SHA-256 named there and every file it lists has
+#                              the SHA-256 the .dsc names. Files already in DIR that pass these
+#                              checks are taken as they are, without asking the archive.
 #
 # The source index of a release is kept in an apt state of its own in the cache (its lists, and a
 # sources list made from the machine's `deb` entries with the release's suites in place of the
-# machine's), so the machine's own apt configuration is never changed.
+# machine's, those of them that the archive has: Debian's testing suite, say, may have no
+# -updates), so the machine's own apt configuration is never changed.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 etc=${VANTREL_APT_ETC:-/etc/apt}
@@ -88,6 +96,59 @@ list_for() {
   }'
 }
 
+cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+
+# Keeps only the entries whose suite the archive has (its InRelease or Release file can be read).
+existing_suites() {
+  local line uri suite probe
+  probe=$(mktemp -d)
+  while read -r line; do
+    uri=$(awk '{ for (i = 2; i <= NF; i++) if ($i !~ /^\[|\]$/) { print $i; exit } }' <<<"$line")
+    suite=$(awk -v u="$uri" '{ for (i = 2; i < NF; i++) if ($i == u) { print $(i + 1); exit } }' <<<"$line")
+    if /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/InRelease" "$probe/r" >/dev/null 2>&1 ||
+      /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$probe/r" >/dev/null 2>&1; then
+      echo "$line"
+    fi
+    rm -f "$probe/r"
+  done
+  rm -rf "$probe"
+}
+
+# Sets `apt` to the options of release $1's source index in its own state in the cache, and reads
+# the index again when the machine's entries changed or it is older than six hours.
+source_state() {
+  local release=$1 state
+  state=$cache/apt/$release
+  mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
+  list_for "$release" deb-src >"$state/entries.new"
+  [ -s "$state/entries.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
+  apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
+    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+  if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
+    [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
+    mv "$state/entries.new" "$state/entries"
+    existing_suites <"$state/entries" >"$state/sources.list"
+    [ -s "$state/sources.list" ] || { echo "apt-sources: the archive has no suite of $release" >&2; exit 1; }
+    apt-get "${apt[@]}" update >"$state/update.log" 2>&1 ||
+      { tail -n 20 "$state/update.log" >&2; exit 1; }
+    touch "$state/updated"
+  fi
+  rm -f "$state/entries.new"
+}
+
+# Whether the .dsc $1 has the SHA-256 $2 and every file it lists lies beside it with the SHA-256
+# it names; says which does not.
+pinned_dsc_ok() {
+  local dsc=$1 sha=$2 dir
+  [ -f "$dsc" ] || { echo "apt-sources: $dsc is missing" >&2; return 1; }
+  [ "$(sha256sum "$dsc" | cut -d' ' -f1)" = "$sha" ] ||
+    { echo "apt-sources: $dsc is not the pinned one (SHA-256 $sha)" >&2; return 1; }
+  dir=$(dirname "$dsc")
+  awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' "$dsc" |
+    (cd "$dir" && sha256sum --quiet --strict -c -) >&2
+}
+
 case "${1:-}" in
   entries)
     entries
@@ -118,23 +179,8 @@ case "${1:-}" in
     fi
     dir=${1:?usage: apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...}
     shift
-    cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
-    state=$cache/apt/$release
-    mkdir -p "$dir" "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
-    list_for "$release" deb-src >"$state/sources.list.new"
-    [ -s "$state/sources.list.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
-    apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
-      -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
-      -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
-    # The index is read again when the entries changed or it is older than six hours.
-    if ! cmp -s "$state/sources.list.new" "$state/sources.list" ||
-      [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
-      mv "$state/sources.list.new" "$state/sources.list"
-      apt-get "${apt[@]}" update >"$state/update.log" 2>&1 ||
-        { tail -n 20 "$state/update.log" >&2; exit 1; }
-      touch "$state/updated"
-    fi
-    rm -f "$state/sources.list.new"
+    mkdir -p "$dir"
+    source_state "$release"
     for package in "$@"; do
       # The newest version first; a mirror that lists a version (often a security update) but does
       # not serve its files gives way to the next one it does serve.
@@ -149,8 +195,27 @@ case "${1:-}" in
       echo "$dir/${package}_${fetched#*:}.dsc"
     done
     ;;
+  fetch-pinned)
+    shift
+    dir=${1:?usage: apt-sources.sh fetch-pinned DIR PACKAGE...}
+    shift
+    mkdir -p "$dir"
+    for package in "$@"; do
+      read -r release kind version sha < <(awk -v p="$package" '!/^#/ && $3 == p { print $1, $2, $4, $5 }' \
+        "$here/sources.pin")
+      [ "${kind:-}" = dsc ] || { echo "apt-sources: no source package $package in sources.pin" >&2; exit 1; }
+      dsc=$dir/${package}_${version#*:}.dsc
+      if ! pinned_dsc_ok "$dsc" "$sha" 2>/dev/null; then
+        source_state "$release"
+        (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" >"$dir/fetch.log" 2>&1) ||
+          { tail -n 5 "$dir/fetch.log" >&2; echo "apt-sources: $package $version is not served by $release" >&2; exit 1; }
+        pinned_dsc_ok "$dsc" "$sha" || exit 1
+      fi
+      echo "$dsc"
+    done
+    ;;
   *)
-    echo "usage: apt-sources.sh entries|archive|codename [VERSION]|list-for CODENAME TYPE|fetch [--release CODENAME] DIR PACKAGE..." >&2
+    echo "usage: apt-sources.sh entries|archive|codename [VERSION]|list-for CODENAME TYPE|fetch [--release CODENAME] DIR PACKAGE...|fetch-pinned DIR PACKAGE..." >&2
     exit 2
     ;;
 esac

@@ -11,8 +11,12 @@
 #                                 licenses/ (FFmpeg's LGPL, zlib's and bzip2's licences) and
 #                                 sources/ (Debian's files as downloaded, of all three)
 #
+# The build is reproducible: the sources are pinned (scripts/sources.pin), FFmpeg is configured
+# and built inside its own source folder, so that the file names its code holds (__FILE__) are
+# relative and name no folder of the machine, and the linker writes no time stamp.
+#
 # The result is cached outside the checkout, keyed by the three source packages, the configure
-# line and the compiler, so a second build on the same machine takes seconds.
+# line, the compiler and this script, so a second build on the same machine takes seconds.
 set -euo pipefail
 dest=${1:?usage: build-ffmpeg-windows.sh DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,14 +34,16 @@ configure_line=(
   --disable-encoders --disable-filters
   --disable-programs --enable-ffmpeg --disable-doc --disable-debug --disable-x86asm
   --enable-static --disable-shared --extra-ldflags=-static
-  # zlib and bzip2, built first into deps/ beside the build folder; relative, so that the
+  --extra-ldflags=-Wl,--no-insert-timestamp
+  # zlib and bzip2, built first into deps/ beside the source folder; relative, so that the
   # configuration `ffmpeg -version` shows names no folder of the machine that built it.
   --extra-cflags=-I../deps/include --extra-ldflags=-L../deps/lib
 )
 
-# Debian's source files, checked by apt against the archive's signed index.
-sources=$cache/sources/$windows_sources/ffmpeg
-mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch --release "$windows_sources" "$sources" ffmpeg zlib bzip2)
+# Debian's source files as pinned, checked by apt against the archive's signed index and against
+# the pinned hashes.
+sources=$cache/sources/ffmpeg
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch-pinned "$sources" ffmpeg zlib bzip2)
 [ ${#dscs[@]} -eq 3 ] || { echo "build-ffmpeg-windows: the sources could not be fetched" >&2; exit 1; }
 ffmpeg_dsc=${dscs[0]} zlib_dsc=${dscs[1]} bzip2_dsc=${dscs[2]}
 # A .dsc and the files it names.
@@ -55,6 +61,7 @@ key=$( {
   sha256sum "${files[@]}" | cut -d' ' -f1
   printf '%s\n' "${configure_line[@]}"
   $cc --version | head -1
+  sha256sum <"$0"
 } | sha256sum | cut -c1-16)
 built=$cache/ffmpeg-windows/$upstream-$key
 if [ ! -f "$built/.built" ]; then
@@ -63,7 +70,7 @@ if [ ! -f "$built/.built" ]; then
   work=$cache/ffmpeg-windows/work-$key
   rm -rf "$work" "$built"
   deps=$work/deps
-  mkdir -p "$work/build" "$deps/include" "$deps/lib"
+  mkdir -p "$deps/include" "$deps/lib"
   for d in "${dscs[@]}"; do
     name=$(sed -n 's/^Source: //p' "$d")
     dpkg-source --no-check -x "$d" "$work/$name" >/dev/null
@@ -78,23 +85,30 @@ if [ ! -f "$built/.built" ]; then
     { tail -20 "$work/bzip2.log" >&2; exit 1; }
   cp "$work/bzip2/bzlib.h" "$deps/include/"
   cp "$work/bzip2/libbz2.a" "$deps/lib/"
-  (cd "$work/build" && "$work/ffmpeg/configure" "${configure_line[@]}" >configure.log 2>&1) ||
-    { tail -20 "$work/build/configure.log" >&2; exit 1; }
-  grep -q '^License: LGPL version 2.1 or later' "$work/build/configure.log" ||
+  # Inside the source folder, so that every source file is named relative to it.
+  build=$work/ffmpeg
+  (cd "$build" && ./configure "${configure_line[@]}" >configure.log 2>&1) ||
+    { tail -20 "$build/configure.log" >&2; exit 1; }
+  grep -q '^License: LGPL version 2.1 or later' "$build/configure.log" ||
     { echo "build-ffmpeg-windows: the configured build is not LGPL" >&2; exit 1; }
   for lib in zlib bzlib; do
-    grep -q "^#define CONFIG_${lib^^} 1" "$work/build/config.h" ||
+    grep -q "^#define CONFIG_${lib^^} 1" "$build/config.h" ||
       { echo "build-ffmpeg-windows: $lib was not found by configure" >&2; exit 1; }
   done
-  make -C "$work/build" -j"$(nproc)" ffmpeg.exe >"$work/build/make.log" 2>&1 ||
-    { tail -30 "$work/build/make.log" >&2; exit 1; }
+  make -C "$build" -j"$(nproc)" ffmpeg.exe >"$build/make.log" 2>&1 ||
+    { tail -30 "$build/make.log" >&2; exit 1; }
   # What ffmpeg.exe imports must be Windows itself: the libraries are in the file.
-  imports=$($host-objdump -p "$work/build/ffmpeg.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  imports=$($host-objdump -p "$build/ffmpeg.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   foreign=$(grep -v -i -x -E 'kernel32|user32|advapi32|bcrypt|msvcrt|ole32|shell32|shlwapi|psapi|secur32|ws2_32|gdi32|api-ms-win-[a-z0-9-]+' \
     <<<"${imports//.dll/}" | tr '\n' ' ' || true)
   [ -z "$foreign" ] || { echo "build-ffmpeg-windows: ffmpeg.exe imports $foreign" >&2; exit 1; }
   mkdir -p "$built/sources" "$built/licenses"
-  $host-strip -o "$built/ffmpeg.exe" "$work/build/ffmpeg.exe"
+  $host-strip -o "$built/ffmpeg.exe" "$build/ffmpeg.exe"
+  # No folder of this machine may be left in the program.
+  if grep -a -q -F "$work" "$built/ffmpeg.exe"; then
+    echo "build-ffmpeg-windows: ffmpeg.exe names the build folder $work" >&2
+    exit 1
+  fi
   cp "$work/ffmpeg/COPYING.LGPLv2.1" "$built/licenses/FFmpeg-LGPL-2.1.txt"
   cp "$work/zlib/LICENSE" "$built/licenses/zlib.txt"
   cp "$work/bzip2/LICENSE" "$built/licenses/bzip2.txt"
@@ -105,8 +119,6 @@ if [ ! -f "$built/.built" ]; then
     echo "bzip2 $(sed -n 's/^Version: //p' "$bzip2_dsc")"
   } >"$built/VERSION"
   printf '%s\n' "${configure_line[@]}" >"$built/configure-line.txt"
-  cp "$0" "$built/build-ffmpeg-windows.sh"
-  cp "$here/apt-sources.sh" "$here/common.sh" "$built/"
   rm -rf "$work"
   touch "$built/.built"
   echo "ffmpeg for Windows: built in $(($(date +%s) - start)) s, $(stat -c %s "$built/ffmpeg.exe") bytes"

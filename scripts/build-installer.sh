@@ -3,6 +3,7 @@
 # target): $out/vantrel-VERSION-windows-x64-setup.exe. Called by scripts/build-windows.sh.
 #   build-installer.sh OUT DIST ICON VERSION
 set -euo pipefail
+export LC_ALL=C
 out=$1
 dist=$2
 icon=$3

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages, and caches
-# the result outside the checkout, keyed by the source packages, the configure line and the
-# compiler.
+# Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages, as pinned
+# in scripts/sources.pin, and caches the result outside the checkout, keyed by the source
+# packages, the configure line, the compiler and this script.
+#
+# The static build is reproducible: it is configured for a neutral prefix (the paths Tcl's and
+# Tk's package configuration record name no folder of the machine) and installed elsewhere, the
+# source folder is mapped out of the file names the code holds, and nothing takes the time.
 #   build-tcltk-windows.sh static   static libraries (libtcl86.a, libtk86.a, Tcl's zlib inside),
 #                                   which the program links in, with Tk's resources (rc/) that a
 #                                   program linking Tk in carries, and the script libraries
@@ -15,9 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 cache=$vantrel_cache
 
-# Debian's source files, checked by apt against the archive's signed index.
-mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch --release "$windows_tcltk_sources" \
-  "$cache/sources/$windows_tcltk_sources/tcltk" tcl8.6 tk8.6)
+# Debian's source files as pinned, checked by apt against the archive's signed index and against
+# the pinned hashes.
+mapfile -t dscs < <(bash "$here/apt-sources.sh" fetch-pinned "$cache/sources/tcltk" tcl8.6 tk8.6)
 [ ${#dscs[@]} -eq 2 ] || { echo "build-tcltk-windows: the sources could not be fetched" >&2; exit 1; }
 tcl_tar=$(ls "${dscs[0]%_*}"_*.orig.tar.gz)
 tk_tar=$(ls "${dscs[1]%_*}"_*.orig.tar.gz)
@@ -27,8 +31,11 @@ case $variant in
   shared) ;;
   *) echo "build-tcltk-windows: static or shared, not $variant" >&2; exit 2 ;;
 esac
+# What the libraries' package configuration records as their place; the build is installed into
+# the cache instead.
+neutral=/tcltk
 key=$( { sha256sum "$tcl_tar" "$tk_tar" | cut -d' ' -f1; echo "$flags"
-  x86_64-w64-mingw32-gcc --version | head -1; } | sha256sum | cut -c1-16)
+  x86_64-w64-mingw32-gcc --version | head -1; sha256sum <"$0"; } | sha256sum | cut -c1-16)
 prefix=$cache/tcltk-windows/$key
 if [ ! -f "$prefix/.built" ]; then
   echo "Tcl/Tk for Windows ($variant): building (once per source and configure line)" >&2
@@ -39,13 +46,25 @@ if [ ! -f "$prefix/.built" ]; then
   tar xzf "$tk_tar" -C "$src"
   tcl_dir=$(ls -d "$src"/tcl8.6.*)
   tk_dir=$(ls -d "$src"/tk8.6.*)
+  export CFLAGS="-ffile-prefix-map=$src=."
+  # Built for the neutral prefix, installed into the cache: the place is given again to the
+  # installation (which compiles nothing more).
+  place=(prefix="$prefix" exec_prefix="$prefix" libdir="$prefix/lib" bindir="$prefix/bin"
+    includedir="$prefix/include" mandir="$prefix/man")
   # shellcheck disable=SC2086
-  (cd "$tcl_dir/win" && ./configure $flags --prefix="$prefix" >/dev/null &&
-    make -j"$(nproc)" binaries libraries >/dev/null && make install-binaries install-libraries >/dev/null)
+  (cd "$tcl_dir/win" && ./configure $flags --prefix="$neutral" >/dev/null &&
+    make -j"$(nproc)" binaries libraries >/dev/null &&
+    make install-binaries install-libraries install-headers "${place[@]}" >/dev/null)
   # shellcheck disable=SC2086
-  (cd "$tk_dir/win" && ./configure $flags --prefix="$prefix" --with-tcl="$tcl_dir/win" \
+  (cd "$tk_dir/win" && ./configure $flags --prefix="$neutral" --with-tcl="$tcl_dir/win" \
     >/dev/null && make -j"$(nproc)" binaries libraries >/dev/null &&
-    make install-binaries install-libraries >/dev/null)
+    make install-binaries install-libraries "${place[@]}" >/dev/null)
+  for place in "$src" "$prefix"; do
+    if [ "$variant" = static ] && grep -a -q -F "$place" "$prefix"/lib/*.a; then
+      echo "build-tcltk-windows: the libraries name the folder $place" >&2
+      exit 1
+    fi
+  done
   mkdir -p "$prefix/notices"
   if [ "$variant" = static ]; then
     # Tk's cursors, icon and dialog templates, which a program that links Tk in carries itself.

@@ -4,13 +4,15 @@
 #   1.0.0  linked against Tcl's and Tk's DLLs, which stand beside the program with zlib1.dll and
 #          a lib/ folder of the script libraries; the Windows benchmark also measures it against
 #          the one-file program in the same run
-#   1.1.0  the one-file program beside ffmpeg.exe, the notices and the licences: the same names as
-#          this release, with 1.1.0's version in the installer and the notices, and a program file
-#          of another content standing in for 1.1.0's ffmpeg.exe (Debian 12's FFmpeg 5.1), so that
-#          an upgrade shows that every file was replaced
+#   1.1.0, 1.2.0
+#          the one-file program beside ffmpeg.exe, the notices and the licences: the same names as
+#          this release, with that version in the installer and the notices, and a program file of
+#          another content standing in for that release's ffmpeg.exe, so that an upgrade shows
+#          that every file was replaced
 #   build-windows-previous.sh BUILD_WIN   leaves in BUILD_WIN/previous: dist/vantrel (1.0.0's
 #                                         portable folder), vantrel-1.0.0-windows-x64-setup.exe,
-#                                         dist-1.1.0/vantrel and vantrel-1.1.0-windows-x64-setup.exe
+#                                         and for 1.1.0 and 1.2.0 dist-VERSION/vantrel and
+#                                         vantrel-VERSION-windows-x64-setup.exe
 set -euo pipefail
 out=$(cd "${1:?usage: build-windows-previous.sh BUILD_WIN}" && pwd)
 root=$(pwd)
@@ -35,11 +37,13 @@ cp "$out/dist/vantrel/licenses/"* "$dist/licenses/"
 cp "$out/dist/vantrel/README.txt" "$out/dist/vantrel/THIRD-PARTY-NOTICES.txt" "$dist/"
 bash "$here/build-installer.sh" "$build" "$dist" "$out/icons/vantrel.ico" "$version"
 
-# 1.1.0: this release's files under 1.1.0's name.
-earlier=$build/dist-1.1.0/vantrel
-rm -rf "$earlier"
-mkdir -p "$(dirname "$earlier")"
-cp -r "$out/dist/vantrel" "$earlier"
-cp "$out/tests/test_child.exe" "$earlier/ffmpeg.exe"
-sed -i "s/$vantrel_version/1.1.0/g" "$earlier/README.txt" "$earlier/THIRD-PARTY-NOTICES.txt"
-bash "$here/build-installer.sh" "$build" "$earlier" "$out/icons/vantrel.ico" 1.1.0
+# 1.1.0 and 1.2.0: this release's files under each one's name.
+for earlier_version in 1.1.0 1.2.0; do
+  earlier=$build/dist-$earlier_version/vantrel
+  rm -rf "$earlier"
+  mkdir -p "$(dirname "$earlier")"
+  cp -r "$out/dist/vantrel" "$earlier"
+  cp "$out/tests/test_child.exe" "$earlier/ffmpeg.exe"
+  sed -i "s/$vantrel_version/$earlier_version/g" "$earlier/README.txt" "$earlier/THIRD-PARTY-NOTICES.txt"
+  bash "$here/build-installer.sh" "$build" "$earlier" "$out/icons/vantrel.ico" "$earlier_version"
+done

@@ -6,6 +6,14 @@
 #   $out/vantrel-VERSION-windows-x64.zip           that folder as one zip
 #   $out/vantrel-VERSION-ffmpeg-source.tar.xz      FFmpeg's corresponding source, as the LGPL asks
 #   $out/vantrel-VERSION-windows-x64-setup.exe     the per-user installer of the same folder
+#   $out/SHA256SUMS                                the three downloads' SHA-256
+#   $out/BUILDINFO                                 the commit, the toolchain and the sources
+#
+# The release is reproducible: the same commit gives the same bytes of all five files (the two
+# programs, the zip, the installer and the source archive) in any folder, with any cache, at any
+# time, in any time zone and under any umask, built with the same toolchain (BUILDINFO names it).
+# Where a time is needed it is the last commit's (SOURCE_DATE_EPOCH, unless given); archives are
+# written from sorted lists, with that time in UTC, fixed owners and fixed permissions.
 set -euo pipefail
 out=${1:-build-win}
 tests=${2:-ON}
@@ -16,6 +24,8 @@ out=$(cd "$out" && pwd)
 # shellcheck source=scripts/common.sh
 . "$here/common.sh"
 export VANTREL_CACHE=$vantrel_cache
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export TZ=UTC LC_ALL=C
 
 bash "$here/setup.sh" windows
 
@@ -49,6 +59,19 @@ ffmpeg_version=${ffmpeg_version%%-*}
 ffmpeg_zlib=$(sed -n 's/^zlib //p' "$out/ffmpeg/VERSION")
 ffmpeg_bzip2=$(sed -n 's/^bzip2 //p' "$out/ffmpeg/VERSION")
 tcltk_version=$(cat "$prefix/notices/tcltk-version")
+# The Debian release and the source package each component was built from, as pinned.
+pinned() { awk -v p="$1" '!/^#/ && $3 == p { print $'"$2"' }' "$here/sources.pin"; }
+suite_name() {
+  case $1 in
+    trixie) echo "Debian 13 (trixie)" ;;
+    bookworm) echo "Debian 12 (bookworm)" ;;
+    forky) echo "Debian's testing suite (forky)" ;;
+    *) echo "Debian $1" ;;
+  esac
+}
+ffmpeg_suite=$(suite_name "$(pinned ffmpeg 1)")
+tcltk_suite=$(suite_name "$(pinned tcl8.6 1)")
+tcl_package=$(pinned tcl8.6 4) tk_package=$(pinned tk8.6 4)
 zlib_version=$(cat "$prefix/notices/zlib-version")
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo unknown)
 mingw_version=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)
@@ -64,20 +87,20 @@ The licence texts are in the folder licenses\\.
 
 FFmpeg $ffmpeg_version (ffmpeg.exe)
   Licence: GNU Lesser General Public License, version 2.1 or later (licenses\\FFmpeg-LGPL-2.1.txt).
-  Built from Debian 13's source package ffmpeg $ffmpeg_package, without GPL or non-free parts, with
+  Built from $ffmpeg_suite's source package ffmpeg $ffmpeg_package, without GPL or non-free parts, with
   zlib and bzip2 (below) as its only external libraries. The corresponding source, the configure
   line and the script that built it are published beside this release as
   vantrel-$version-ffmpeg-source.tar.xz.
 
-zlib (in ffmpeg.exe, from Debian 13's source package zlib $ffmpeg_zlib; and in vantrel_gui.exe,
-zlib $zlib_version from Tcl's source)
+zlib (in ffmpeg.exe, from $ffmpeg_suite's source package zlib $ffmpeg_zlib; and in
+vantrel_gui.exe, zlib $zlib_version from Tcl's source)
   Licence: the zlib licence (licenses\\zlib.txt).
 
-bzip2 (in ffmpeg.exe, from Debian 13's source package bzip2 $ffmpeg_bzip2)
+bzip2 (in ffmpeg.exe, from $ffmpeg_suite's source package bzip2 $ffmpeg_bzip2)
   Licence: a BSD-style licence (licenses\\bzip2.txt).
 
-Tcl/Tk $tcltk_version (built into vantrel_gui.exe, with its script library, from Debian 12's
-source packages tcl8.6 and tk8.6)
+Tcl/Tk $tcltk_version (built into vantrel_gui.exe, with its script library, from $tcltk_suite's
+source packages tcl8.6 $tcl_package and tk8.6 $tk_package)
   Licence: the Tcl/Tk licence, BSD-style (licenses\\Tcl-license.terms, licenses\\Tk-license.terms).
 
 nlohmann/json $json_version (built into vantrel_gui.exe)
@@ -93,46 +116,66 @@ echo "portable folder: $dist"
 
 # The release: the portable folder as one zip, named with the one version number, and FFmpeg's
 # corresponding source: Debian's files exactly as downloaded, the configure line and the build
-# scripts.
+# scripts. Every file gets the commit's time and plain permissions, whatever the umask.
+release_times() {
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  find "$1" -type d -exec chmod 755 {} +
+  find "$1" -type f -exec chmod 644 {} +
+}
+release_times "$dist"
 zip=$out/vantrel-$version-windows-x64.zip
 rm -f "$zip"
-(cd "$out/dist" && cmake -E tar cf "$zip" --format=zip vantrel)
+# Info-ZIP, with the names in sorted order, no extra fields (owners, extended times) and no
+# folder entries; its times are local times, and the time zone is UTC.
+(cd "$out/dist" && find vantrel -type f | sort | zip -q -X -D "$zip" -@)
 source_dir=$out/source/vantrel-$version-ffmpeg-source
 rm -rf "$out/source"
 mkdir -p "$source_dir"
-cp "$out/ffmpeg/sources/"* "$out/ffmpeg/configure-line.txt" "$out/ffmpeg/build-ffmpeg-windows.sh" \
-  "$out/ffmpeg/apt-sources.sh" "$out/ffmpeg/common.sh" "$source_dir/"
+cp "$out/ffmpeg/sources/"* "$out/ffmpeg/configure-line.txt" "$here/build-ffmpeg-windows.sh" \
+  "$here/apt-sources.sh" "$here/common.sh" "$here/sources.pin" "$source_dir/"
 cat >"$source_dir/README.txt" <<SOURCE
 The corresponding source of ffmpeg.exe in Vantrel $version for Windows: FFmpeg, and zlib and
 bzip2, which are linked into it.
 
-  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   Debian 13's source package $ffmpeg_package
-  zlib_*.dsc, *.orig.tar.gz, *.debian.tar.xz           Debian 13's source package zlib $ffmpeg_zlib
-  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         Debian 13's source package bzip2 $ffmpeg_bzip2
+  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   $ffmpeg_suite's source package $ffmpeg_package
+  zlib_*.dsc, *.orig.tar.gz, *.debian.tar.xz           $ffmpeg_suite's source package zlib $ffmpeg_zlib
+  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         $ffmpeg_suite's source package bzip2 $ffmpeg_bzip2
                                                        (all three exactly as apt downloaded them)
   configure-line.txt                                   the options given to FFmpeg's configure
   build-ffmpeg-windows.sh                              the script that built ffmpeg.exe from them
                                                        with Debian's mingw-w64 cross-compiler
-  apt-sources.sh, common.sh                            how that script fetches them from Debian 13's
-                                                       source index (an apt state of its own)
+  apt-sources.sh, common.sh, sources.pin               how that script fetches them from Debian's
+                                                       source index (an apt state of its own), and
+                                                       the versions and hashes it takes
 
-To build it again on Debian 12 or 13 with the package g++-mingw-w64-x86-64-posix: unpack this
-archive,
+To build it again on Debian 12 with the package g++-mingw-w64-x86-64-posix: unpack this archive,
 then in its folder
   for p in ffmpeg zlib bzip2; do dpkg-source -x \${p}_*.dsc \$p; done
-  mkdir -p deps/include deps/lib build
+  mkdir -p deps/include deps/lib
   cc=x86_64-w64-mingw32-gcc-posix
   (cd zlib && CHOST=x86_64-w64-mingw32 CC=\$cc CFLAGS=-O2 ./configure --static && make libz.a)
   make -C bzip2 CC=\$cc AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \\
     CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64" libbz2.a
   cp zlib/zlib.h zlib/zconf.h bzip2/bzlib.h deps/include && cp zlib/libz.a bzip2/libbz2.a deps/lib
-  cd build && ../ffmpeg/configure \$(cat ../configure-line.txt) && make ffmpeg.exe
+  cd ffmpeg && ./configure \$(cat ../configure-line.txt) && make ffmpeg.exe
+  x86_64-w64-mingw32-strip ffmpeg.exe
+With Debian 12's mingw-w64 (BUILDINFO beside the release names the versions) the result is
+byte for byte the ffmpeg.exe of the release.
 SOURCE
+release_times "$out/source"
 tarball=$out/vantrel-$version-ffmpeg-source.tar.xz
 rm -f "$tarball"
-tar -C "$out/source" -cJf "$tarball" "vantrel-$version-ffmpeg-source"
+tar -C "$out/source" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
+  --mtime="@$SOURCE_DATE_EPOCH" -cf - "vantrel-$version-ffmpeg-source" | xz -T1 -6 -c >"$tarball"
 echo "release: $zip"
 echo "FFmpeg source: $tarball"
 
 # The per-user installer of the same folder.
 bash "$here/build-installer.sh" "$out" "$dist" "$out/icons/vantrel.ico" "$version"
+setup=$out/vantrel-$version-windows-x64-setup.exe
+
+# What a user checks a download against, and what a rebuild needs.
+(cd "$out" && sha256sum "$(basename "$zip")" "$(basename "$setup")" "$(basename "$tarball")") \
+  >"$out/SHA256SUMS"
+bash "$here/buildinfo.sh" windows >"$out/BUILDINFO"
+echo "checksums: $out/SHA256SUMS"

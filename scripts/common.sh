@@ -2,25 +2,18 @@
 #   vantrel_root      the checkout
 #   vantrel_version   the one version number, as CMakeLists.txt's project() states it
 #   vantrel_cache     where long builds are kept between runs, outside the checkout
-#   windows_sources   the Debian release whose source packages the Windows FFmpeg (with zlib and
-#                     bzip2) is built from
-#   windows_tcltk_sources
-#                     the Debian release whose Tcl/Tk source packages the Windows program links
 #   tcl_library_unused
-#                     the folders of Tcl/Tk's script library that nothing in the program loads,
-#                     left out of what the Windows program carries
+#                     the folders and files of Tcl/Tk's script library that nothing in the
+#                     program loads, left out of what the Windows program carries ("*" stands for
+#                     any characters of one name)
 #   wine_environment PREFIX
 #                     exports the environment every Wine process of the project runs in
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
 vantrel_cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
-windows_sources=trixie
-# Debian 13's tcl8.6 and tk8.6 (8.6.16) are listed in its source index, but the archive this
-# project's machines reach serves neither's .dsc nor Tk's tarball: Tcl/Tk comes from Debian 12's
-# source packages (8.6.13) until it does.
-windows_tcltk_sources=bookworm
 
-tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images"
+tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images tcl8/8.4 tcl8/8.6
+  tcl8/8.5/tcltest-*.tm"
 
 wine_environment() {
   # Quiet, in the prefix given, without Mono or Gecko, and with no menu entries or file

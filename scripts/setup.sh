@@ -40,10 +40,10 @@ commands=(
 )
 
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip)
   commands+=(
     "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix" "wine wine" "wineserver wine"
-    "dpkg-source dpkg-dev" "icotool icoutils" "xz xz-utils" "makensis nsis"
+    "dpkg-source dpkg-dev" "icotool icoutils" "xz xz-utils" "makensis nsis" "zip zip"
   )
 fi
 

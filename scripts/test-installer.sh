@@ -15,7 +15,6 @@ media=$(cd "$2" && pwd)
 . "$(dirname "$0")/common.sh"
 setup=$out/vantrel-$vantrel_version-windows-x64-setup.exe
 previous_setup=$out/previous/vantrel-1.0.0-windows-x64-setup.exe
-earlier_setup=$out/previous/vantrel-1.1.0-windows-x64-setup.exe
 dist=$out/dist/vantrel
 user=测试用户
 wine_environment "$out/installer-prefix"
@@ -129,22 +128,24 @@ for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; d
 run_checks 'Installed.AfterTheUninstall*'
 cmp "$config" "$out/installer-config.json"
 
-echo "== 1.1.0's layout, then this version over it"
-wine "$earlier_setup" /S </dev/null
-wineserver -w
-cmp "$installed/ffmpeg.exe" "$out/previous/dist-1.1.0/vantrel/ffmpeg.exe"
-[ "$(installed_version)" = 1.1.0 ] || { echo "test-installer: 1.1.0 did not install" >&2; exit 1; }
-wine "$setup" /S </dev/null
-wineserver -w
-same_files
-cmp "$config" "$out/installer-config.json"
-[ "$(installed_version)" = "$vantrel_version" ] ||
-  { echo "test-installer: the uninstall entry says $(installed_version)" >&2; exit 1; }
-wine "$installed/uninstall.exe" /S </dev/null
-wineserver -w
-for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done
-run_checks 'Installed.AfterTheUninstall*'
-cmp "$config" "$out/installer-config.json"
+for earlier in 1.1.0 1.2.0; do
+  echo "== $earlier's layout, then this version over it"
+  wine "$out/previous/vantrel-$earlier-windows-x64-setup.exe" /S </dev/null
+  wineserver -w
+  cmp "$installed/ffmpeg.exe" "$out/previous/dist-$earlier/vantrel/ffmpeg.exe"
+  [ "$(installed_version)" = "$earlier" ] || { echo "test-installer: $earlier did not install" >&2; exit 1; }
+  wine "$setup" /S </dev/null
+  wineserver -w
+  same_files
+  cmp "$config" "$out/installer-config.json"
+  [ "$(installed_version)" = "$vantrel_version" ] ||
+    { echo "test-installer: the uninstall entry says $(installed_version)" >&2; exit 1; }
+  wine "$installed/uninstall.exe" /S </dev/null
+  wineserver -w
+  for _ in $(seq 100); do [ -f "$installed/uninstall.exe" ] || break; sleep 0.1; done
+  run_checks 'Installed.AfterTheUninstall*'
+  cmp "$config" "$out/installer-config.json"
+done
 uninstall_entries >"$out/installer-keys-after.txt"
 diff "$out/installer-keys-before.txt" "$out/installer-keys-after.txt"
 # Nothing else changed in the prefix: what is there now is what was there, plus the settings file

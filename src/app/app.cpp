@@ -141,17 +141,17 @@ void App::set_up_drops() {
       // A window the system refuses to give drops works without them; there is nothing to
       // install that would change that, so the status line says what the system said.
       if (!watch) {
-        window_->set_status("就绪。（拖放不可用：" + describe(watch.error()) + "）");
+        window_->set_status(drops_unavailable(system_refusal(watch.error())));
         return;
       }
       drop_watch_ = std::move(*watch);
       break;
     }
     case DropSource::tkdnd:
-      // Drops that cannot be set up leave the window to typing and the pickers, as when the
-      // extension is missing.
-      if (!register_tkdnd_targets()) {
-        window_->set_status(dnd_install_hint(host_desktop));
+      // Drops that cannot be set up leave the window to typing and the pickers, and the status
+      // line says why: tkdnd is there, so installing it would change nothing.
+      if (const Expected<void, std::string> registered = register_tkdnd_targets(); !registered) {
+        window_->set_status(drops_unavailable(registered.error()));
         return;
       }
       break;
@@ -162,7 +162,7 @@ void App::set_up_drops() {
   window_->set_status("就绪。（已启用拖放）");
 }
 
-bool App::register_tkdnd_targets() {
+Expected<void, std::string> App::register_tkdnd_targets() {
   const bool repair = tk::tkdnd_garbles_non_ascii(root_);
   const std::string& command = window_->widgets().drop_command;
   // A drop whose handling fails is still taken ("copy"); drops report nothing.
@@ -176,16 +176,18 @@ bool App::register_tkdnd_targets() {
       },
       tk::OnFailure::end_silently, "copy"));
   for (const DropTarget& t : drop_targets_) {
-    if (!tk::register_file_drop_target(root_, t.widget, command + " " + t.widget)) {
+    if (const Expected<void, std::string> registered =
+            tk::register_file_drop_target(root_, t.widget, command + " " + t.widget);
+        !registered) {
       // All targets or none: the ones registered so far are taken back.
       for (const DropTarget& any : drop_targets_)
         tk::unregister_file_drop_target(root_, any.widget);
       commands_.pop_back();
       drop_targets_.clear();
-      return false;
+      return registered;
     }
   }
-  return true;
+  return {};
 }
 
 void App::on_system_drop(const FileDrop& d) {

@@ -48,8 +48,9 @@ class App {
   /// Sets up the source of drops `DnD_AVAILABLE` names, and says in the status line whether
   /// drops are on.
   void set_up_drops();
-  /// Registers every drop target with tkdnd; false, with none registered, when it refuses one.
-  bool register_tkdnd_targets();
+  /// Registers every drop target with tkdnd; fails with tkdnd's message, with none registered,
+  /// when it refuses a target or a binding.
+  Expected<void, std::string> register_tkdnd_targets();
   /// A drop the system delivered itself: routed to the target under its point.
   void on_system_drop(const FileDrop& d);
   void schedule_reaping();

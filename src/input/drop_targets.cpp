@@ -3,6 +3,7 @@
 #include "input/media_kinds.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/system.hpp"
+#include "platform/text.hpp"
 #include "tk/dnd.hpp"
 
 namespace vantrel {
@@ -15,8 +16,25 @@ DropSource load_dnd(tk::Interp& interp) {
 }
 
 std::string dnd_install_hint(Desktop desktop) {
-  return desktop == Desktop::macos ? "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）"
-                                   : "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
+  switch (desktop) {
+    case Desktop::windows:
+      return drops_unavailable("系统不提供文件拖放");
+    case Desktop::macos:
+      return "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）";
+    case Desktop::other:
+      break;
+  }
+  return "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）";
+}
+
+std::string drops_unavailable(std::string_view message) {
+  return "就绪。（拖放不可用：" + trim_white_space(message.substr(0, message.find('\n'))) + "）";
+}
+
+std::string system_refusal(const SystemError& error) {
+  const std::string text = trim_white_space(error.message);
+  const bool latin = !text.empty() && static_cast<unsigned char>(text.back()) < 0x80;
+  return text + (latin ? " " : "") + "错误代码 " + std::to_string(error.code);
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/drop_route.hpp"
 #include "input/field_changes.hpp"
 #include "platform/opener.hpp"
+#include "platform/system_error.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -30,9 +32,20 @@ extern DropSource DnD_AVAILABLE;
 /// else tkdnd, loaded into the interpreter when it can be; else none.
 DropSource load_dnd(tk::Interp& interp);
 
-/// The status text shown when drops are not available on a desktop whose drops come from tkdnd:
-/// how to install it. (Windows takes its drops from the system, which has nothing to install.)
+/// The status text shown when drops are not available because tkdnd could not be loaded: how to
+/// install it. Windows takes its drops from the system and never tkdnd, so there is nothing to
+/// install there: its text says that the system gives no file drops.
 std::string dnd_install_hint(Desktop desktop);
+
+/// The status text shown when drops cannot be set up although their source is there (tkdnd
+/// refused a target or a binding; the system refused the window): "就绪。（拖放不可用：", the
+/// reason, "）". The reason is the first line of the component's message, trimmed of white space.
+std::string drops_unavailable(std::string_view message);
+
+/// The reason for a refusal that the system reported: its own text for the error, then
+/// "错误代码 " and the number (a space between the two where the text ends in a Latin letter or
+/// sign).
+std::string system_refusal(const SystemError& error);
 
 /// What a drop changes, from the dropped items in order (`parse_dnd_list` reads them from a drop
 /// string) and the fields as they stand.

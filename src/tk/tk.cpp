@@ -30,6 +30,17 @@ std::string& embedded_root() {
   return root;
 }
 
+// Tcl loads the system's encoding while it starts (Tcl_FindExecutable), from the folders where it
+// would look for its script library outside a program that carries one: TCL_LIBRARY, and "lib"
+// and "library" above the program's folder (for C:\vantrel\vantrel_gui.exe, C:\lib\tcl8.6). Tcl is
+// brought up first, reading nothing, and told to search nowhere; the encoding is then loaded from
+// the program's own library once that is served.
+void search_no_encodings_until_served() {
+  Tcl_DeleteInterp(Tcl_CreateInterp());
+  const ObjRef none(Tcl_NewListObj(0, nullptr));
+  Tcl_SetEncodingSearchPath(none.get());
+}
+
 // Serves the compiled-in script library inside the program's own path, as ".../vantrel_gui.exe/
 // lib": no file beside the program (a stray init.tcl or lib/ of an older version) can stand in
 // for it. Encodings are then loaded from it, the system's one first.
@@ -48,9 +59,28 @@ void use_embedded_library() {
   Tcl_DStringFree(&name);
 }
 
+// Where the program carries its library, the packages, modules and commands that Tcl looks for
+// come from it alone. Tcl's start (init.tcl, tm.tcl) adds to its searches the folders TCLLIBPATH
+// and the TCL8.n_TM_PATH variables name, "lib" above the program's folder (C:\lib for
+// C:\vantrel\vantrel_gui.exe, or the lib of another Tcl installation the program was unpacked
+// into) and, on Unix, the package path compiled into Tcl; the first package or module found of
+// the highest version would run, msgcat, which Tk asks for, among them. Run after Tcl_Init and
+// before Tk_Init: nothing but Tcl's own init.tcl has run by then. A lambda for `apply`, given the
+// folder the library is served in.
+const char* const confine_to_library = R"tcl({root} {
+  set ::auto_path [list $::tcl_library $root]
+  set ::tcl_pkgPath {}
+  unset -nocomplain ::auto_index ::auto_execs ::tcl::auto_oldpath
+  foreach path [::tcl::tm::path list] {
+    ::tcl::tm::path remove $path
+  }
+  ::tcl::tm::roots [list $root]
+})tcl";
+
 }  // namespace
 
 void init_library(const char* argv0) {
+  if (!embedded_library().empty()) search_no_encodings_until_served();
   Tcl_FindExecutable(argv0);
   library_ready = true;
   use_embedded_library();
@@ -61,6 +91,10 @@ void use_utf8_system_encoding_if_locale_is_plain() {
 }
 
 vantrel::Expected<std::unique_ptr<Interp>, std::string> Interp::create(const Options& options) {
+  // A program that carries its library never falls back to one on disk.
+  if (!embedded_library().empty() && embedded_root().empty())
+    return vantrel::Unexpected(
+        std::string("the script library carried inside the program could not be served"));
   Tcl_Interp* raw = Tcl_CreateInterp();
   auto interp = std::make_unique<Interp>(Key(), raw);
   if (!embedded_root().empty()) {
@@ -74,8 +108,13 @@ vantrel::Expected<std::unique_ptr<Interp>, std::string> Interp::create(const Opt
   }
   // Tk names the application, and its window class, after argv0.
   if (!options.app_name.empty()) interp->set_var("argv0", options.app_name);
-  if (Tcl_Init(raw) != TCL_OK || (options.with_tk && Tk_Init(raw) != TCL_OK))
-    return vantrel::Unexpected(result_of(raw));
+  if (Tcl_Init(raw) != TCL_OK) return vantrel::Unexpected(result_of(raw));
+  if (!embedded_root().empty()) {
+    if (const CallResult confined = interp->call({"apply", confine_to_library, embedded_root()});
+        !confined)
+      return vantrel::Unexpected(confined.error());
+  }
+  if (options.with_tk && Tk_Init(raw) != TCL_OK) return vantrel::Unexpected(result_of(raw));
   return interp;
 }
 

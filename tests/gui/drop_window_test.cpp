@@ -478,16 +478,10 @@ TEST_F(Drops, TheDropStringIsReadByTheToolkitsListRules) {
   }
 }
 
-class WithoutDnd : public WindowTest {};
-
-// Without drops (tkdnd missing, or loaded but refusing a drop target) the window comes up all the
-// same, says how to get drops, registers no target and works by typing and by the pickers.
-TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
-  for (const Dnd dnd : {Dnd::unloadable, Dnd::refuses_registration}) {
-    restart_window(dnd);
-    ASSERT_EQ(DnD_AVAILABLE, dnd == Dnd::unloadable ? DropSource::none : DropSource::tkdnd);
-    make_app();
-    EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+class WithoutDnd : public WindowTest {
+ protected:
+  /// No drop target is left and the window works by typing and by the pickers.
+  void expect_typing_and_pickers() {
     for (const std::string& w :
          {ui->audio_entry, ui->video_entry, ui->outdir_entry, std::string(".")})
       EXPECT_EQ(tcl({"bind", w}), "") << w;
@@ -495,9 +489,39 @@ TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
     tcl({names.audio_browse, "invoke"});
     EXPECT_EQ(ui->audio_var.get(), "/picked/a.m4a");
     tcl({ui->video_entry, "insert", "0", "/typed/v.mp4"});
+    EXPECT_EQ(ui->video_var.get(), "/typed/v.mp4");
+    const std::size_t before = boxes().size();
     tcl({ui->merge_btn, "invoke"});
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+    ASSERT_EQ(boxes().size(), before + 1);
+    EXPECT_EQ(boxes().back().message, "请选择有效的音频文件。");
+  }
+};
+
+// Without tkdnd the window comes up all the same, says how to get drops, registers no target and
+// works by typing and by the pickers.
+TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
+  restart_window(Dnd::unloadable);
+  ASSERT_EQ(DnD_AVAILABLE, DropSource::none);
+  make_app();
+  EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+  expect_typing_and_pickers();
+}
+
+// A tkdnd that is there but refuses a target's registration or its binding, at any of the four
+// targets, leaves the window without drops, every target taken back, and says why in the status
+// line with the first line of tkdnd's message: installing it would change nothing.
+TEST_F(WithoutDnd, DropsThatCannotBeSetUpSayWhyAndTheWindowWorksByTypingAndPickers) {
+  for (const Dnd dnd : {Dnd::refuses_registration, Dnd::refuses_binding}) {
+    const std::string what = dnd == Dnd::refuses_registration ? "register" : "bind";
+    for (const std::string& target :
+         {names.audio_entry, names.video_entry, names.outdir_entry, std::string(".")}) {
+      SCOPED_TRACE(what + " " + target);
+      restart_window(dnd, target);
+      ASSERT_EQ(DnD_AVAILABLE, DropSource::tkdnd);
+      make_app();
+      EXPECT_EQ(ui->status_var.get(), "就绪。（拖放不可用：cannot " + what + " " + target + "）");
+      expect_typing_and_pickers();
+    }
   }
 }
 

@@ -37,7 +37,7 @@ proc tk_chooseDirectory {args} { ::test::dialog tk_chooseDirectory {*}$args }
 
 }  // namespace
 
-void WindowTest::restart_window(Dnd dnd) {
+void WindowTest::restart_window(Dnd dnd, const std::string& refused) {
   ui.reset();
   app.reset();
   interp.reset();
@@ -51,12 +51,28 @@ void WindowTest::restart_window(Dnd dnd) {
     ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}"));
   }
   DnD_AVAILABLE = load_dnd(*interp);
+  interp->set_var("::test::refused", refused);
+  // The refusal's message has white space around its first line, and a second line.
   if (dnd == Dnd::refuses_registration) {
     ASSERT_TRUE(interp->eval(R"(
-      rename ::tkdnd::drop_target ::test::drop_target
+      # Kept in its namespace: tkdnd calls its helpers by their short names.
+      rename ::tkdnd::drop_target ::tkdnd::drop_target_refusing_none
       proc ::tkdnd::drop_target {mode args} {
-        if {$mode eq "register" && [lindex $args 0] eq "."} { error "cannot register ." }
-        ::test::drop_target $mode {*}$args
+        if {$mode eq "register" && [lindex $args 0] eq $::test::refused} {
+          error "  cannot register $::test::refused \n    while registering"
+        }
+        ::tkdnd::drop_target_refusing_none $mode {*}$args
+      })"));
+  }
+  if (dnd == Dnd::refuses_binding) {
+    ASSERT_TRUE(interp->eval(R"(
+      rename ::bind ::test::bind
+      proc ::bind {args} {
+        lassign $args widget event script
+        if {$widget eq $::test::refused && $event eq "<<Drop:DND_Files>>" && $script ne ""} {
+          error "  cannot bind $::test::refused \n    while binding"
+        }
+        uplevel 1 [list ::test::bind {*}$args]
       })"));
   }
 }

@@ -36,11 +36,11 @@ class WindowTest : public ::testing::Test {
   /// The settings file of the App's program folder.
   fs::path config_path() const { return program_folder_ / settings_file_name; }
 
-  enum class Dnd { load, unloadable, refuses_registration };
+  enum class Dnd { load, unloadable, refuses_registration, refuses_binding };
   /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
   /// as the program does, or first makes it unloadable, or makes the loaded one refuse to
-  /// register the window itself (the last of the targets).
-  void restart_window(Dnd dnd = Dnd::load);
+  /// register the widget `refused` as a target, or refuse its drop binding.
+  void restart_window(Dnd dnd = Dnd::load, const std::string& refused = ".");
 
   std::string tcl(const std::vector<std::string>& words) { return interp->check(words); }
   std::string eval(const std::string& script);

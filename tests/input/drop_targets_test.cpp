@@ -50,10 +50,30 @@ TEST(DropSetUp, TheInstallHintNamesEachSystemsWay) {
             "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
   EXPECT_EQ(dnd_install_hint(Desktop::macos),
             "就绪。（如需拖放，请安装 tkdnd：sudo port install tkdnd）");
-  // The Windows program is one file and reads no lib folder beside it: no hint sends anyone to
-  // put tkdnd there (its drops are the system's, see the Windows tests).
+  // Windows takes its drops from the system and never asks for tkdnd: nothing to install, no lib
+  // folder beside the one-file program to put it in.
+  EXPECT_EQ(dnd_install_hint(Desktop::windows), "就绪。（拖放不可用：系统不提供文件拖放）");
   for (const Desktop d : {Desktop::windows, Desktop::macos, Desktop::other})
     EXPECT_EQ(dnd_install_hint(d).find("lib"), std::string::npos) << dnd_install_hint(d);
+}
+
+// One text for drops that cannot be set up, whoever refused: the first line of the message,
+// trimmed, between full-width brackets, and for the system's refusal its own text and the number.
+TEST(DropSetUp, ARefusalSaysWhyInOneText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cannot register .", "就绪。（拖放不可用：cannot register .）"},
+      {"  \u3000cannot bind .entry \t\n    while executing\n\"bind ...\"",
+       "就绪。（拖放不可用：cannot bind .entry）"},
+      {"", "就绪。（拖放不可用：）"},
+  };
+  for (const auto& [message, status] : cases) EXPECT_EQ(drops_unavailable(message), status);
+  EXPECT_EQ(system_refusal({"WinError", 1400, "无效的窗口句柄。\r\n"}),
+            "无效的窗口句柄。错误代码 1400");
+  EXPECT_EQ(system_refusal({"WinError", 5, "Access is denied.\r\n"}),
+            "Access is denied. 错误代码 5");
+  const std::string status = drops_unavailable(system_refusal({"WinError", 5, "拒绝访问。"}));
+  EXPECT_EQ(status, "就绪。（拖放不可用：拒绝访问。错误代码 5）");
+  EXPECT_EQ(status.find_first_of("()"), std::string::npos);
 }
 
 }  // namespace
