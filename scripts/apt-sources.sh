@@ -20,8 +20,10 @@
 #                              the same for packages pinned in scripts/sources.pin: exactly the
 #                              version named there, from the release named there, and only when
 #                              the .dsc has the SHA-256 named there and every file it lists has
-#                              the SHA-256 the .dsc names. Files already in DIR that pass these
-#                              checks are taken as they are, without asking the archive.
+#                              the SHA-256 the .dsc names (for a binary package, its .deb has the
+#                              SHA-256 named there). Files already in DIR that pass these checks
+#                              are taken as they are, without asking the archive. Prints each
+#                              package's .dsc (or .deb) path, one a line.
 #
 # The source index of a release is kept in an apt state of its own in the cache (its lists, and a
 # sources list made from the machine's `deb` entries with the release's suites in place of the
@@ -137,6 +139,31 @@ source_state() {
   rm -f "$state/entries.new"
 }
 
+# Sets `apt` to the options of release $1's index of binary packages (amd64), in a state of its
+# own in the cache like the source index's.
+binary_state() {
+  local release=$1 state
+  state=$cache/apt/$release-binary-pinned
+  mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
+  list_for "$release" deb >"$state/entries.new"
+  [ -s "$state/entries.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
+  : >"$state/status"
+  apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
+    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
+    -o "Dir::State::status=$state/status" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+    -o "APT::Architecture=amd64" -o "Debug::NoLocking=true")
+  if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
+    [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
+    mv "$state/entries.new" "$state/entries"
+    existing_suites <"$state/entries" >"$state/sources.list"
+    [ -s "$state/sources.list" ] || { echo "apt-sources: the archive has no suite of $release" >&2; exit 1; }
+    apt-get "${apt[@]}" update >"$state/update.log" 2>&1 ||
+      { tail -n 20 "$state/update.log" >&2; exit 1; }
+    touch "$state/updated"
+  fi
+  rm -f "$state/entries.new"
+}
+
 # Whether the .dsc $1 has the SHA-256 $2 and every file it lists lies beside it with the SHA-256
 # it names; says which does not.
 pinned_dsc_ok() {
@@ -203,7 +230,20 @@ case "${1:-}" in
     for package in "$@"; do
       read -r release kind version sha < <(awk -v p="$package" '!/^#/ && $3 == p { print $1, $2, $4, $5 }' \
         "$here/sources.pin")
-      [ "${kind:-}" = dsc ] || { echo "apt-sources: no source package $package in sources.pin" >&2; exit 1; }
+      [ -n "${kind:-}" ] || { echo "apt-sources: no package $package in sources.pin" >&2; exit 1; }
+      if [ "$kind" = deb ]; then
+        deb=$dir/${package}_${version#*:}_amd64.deb
+        if [ ! -f "$deb" ] || [ "$(sha256sum <"$deb" | cut -d' ' -f1)" != "$sha" ]; then
+          rm -f "$deb"
+          binary_state "$release"
+          (cd "$dir" && apt-get "${apt[@]}" download "$package=$version" >"$dir/fetch.log" 2>&1) ||
+            { tail -n 5 "$dir/fetch.log" >&2; echo "apt-sources: $package $version is not served by $release" >&2; exit 1; }
+          [ "$(sha256sum <"$deb" | cut -d' ' -f1)" = "$sha" ] ||
+            { echo "apt-sources: $deb is not the pinned one (SHA-256 $sha)" >&2; exit 1; }
+        fi
+        echo "$deb"
+        continue
+      fi
       dsc=$dir/${package}_${version#*:}.dsc
       if ! pinned_dsc_ok "$dsc" "$sha" 2>/dev/null; then
         source_state "$release"

@@ -103,7 +103,8 @@ if [ ! -f "$built/.built" ]; then
     <<<"${imports//.dll/}" | tr '\n' ' ' || true)
   [ -z "$foreign" ] || { echo "build-ffmpeg-windows: ffmpeg.exe imports $foreign" >&2; exit 1; }
   mkdir -p "$built/sources" "$built/licenses"
-  $host-strip -o "$built/ffmpeg.exe" "$build/ffmpeg.exe"
+  # strip writes the time into the header unless SOURCE_DATE_EPOCH names one: none, as the linker.
+  SOURCE_DATE_EPOCH=0 $host-strip -o "$built/ffmpeg.exe" "$build/ffmpeg.exe"
   # No folder of this machine may be left in the program.
   if grep -a -q -F "$work" "$built/ffmpeg.exe"; then
     echo "build-ffmpeg-windows: ffmpeg.exe names the build folder $work" >&2

@@ -49,8 +49,9 @@ rm -rf "$dist"
 mkdir -p "$dist/licenses"
 cp "$out/vantrel_gui.exe" "$out/ffmpeg/ffmpeg.exe" "$dist/"
 # One file a call: strip given several resets the program's file alignment (see CMakeLists.txt).
-# ffmpeg.exe comes stripped.
-x86_64-w64-mingw32-strip "$dist/vantrel_gui.exe"
+# ffmpeg.exe comes stripped. strip writes the time into the header unless SOURCE_DATE_EPOCH names
+# one: none, as the linker.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip "$dist/vantrel_gui.exe"
 
 # The licences of what the release carries, and a notice naming each component.
 ffmpeg_package=$(sed -n 's/^ffmpeg //p' "$out/ffmpeg/VERSION")

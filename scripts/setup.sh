@@ -5,6 +5,9 @@
 #   setup.sh           what the Linux program, its tests and benchmarks need
 #   setup.sh windows   that, and what the Windows cross-build, its tests under Wine and its
 #                      installer need
+#   setup.sh linux-release
+#                      that, and what the one-file Linux program and its tests on fresh
+#                      systems need
 set -euo pipefail
 
 packages=(
@@ -39,6 +42,11 @@ commands=(
   "clang-format clang-format" "clang++ clang"
 )
 
+if [ "${1:-}" = linux-release ]; then
+  packages+=(libx11-dev libxft-dev libfontconfig-dev libfreetype-dev zlib1g-dev libxext-dev
+    xz-utils dpkg-dev binutils debootstrap)
+  commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap")
+fi
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip)
   commands+=(

@@ -156,7 +156,9 @@ void App::set_up_drops() {
       }
       break;
     case DropSource::none:
-      window_->set_status(dnd_install_hint(host_desktop));
+      // A tkdnd the program carries can only have failed to load: installing one would not help.
+      window_->set_status(DnD_FAILURE.empty() ? dnd_install_hint(host_desktop)
+                                              : drops_unavailable(DnD_FAILURE));
       return;
   }
   window_->set_status("就绪。（已启用拖放）");

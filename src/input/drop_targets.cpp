@@ -9,10 +9,15 @@
 namespace vantrel {
 
 DropSource DnD_AVAILABLE = DropSource::none;
+std::string DnD_FAILURE;
 
 DropSource load_dnd(tk::Interp& interp) {
+  DnD_FAILURE.clear();
   if (system_file_drops_supported()) return DropSource::system;
-  return tk::load_tkdnd(interp) ? DropSource::tkdnd : DropSource::none;
+  const Expected<void, std::string> loaded = tk::load_tkdnd(interp);
+  if (loaded) return DropSource::tkdnd;
+  if (tk::carries_tkdnd()) DnD_FAILURE = loaded.error().empty() ? "tkdnd" : loaded.error();
+  return DropSource::none;
 }
 
 std::string dnd_install_hint(Desktop desktop) {

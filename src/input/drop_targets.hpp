@@ -28,8 +28,14 @@ enum class DropSource {
 /// The source of drops, decided once at start (`load_dnd`); read-only afterwards.
 extern DropSource DnD_AVAILABLE;
 
+/// Why a tkdnd that the program carries inside itself could not be loaded, decided with
+/// `DnD_AVAILABLE`; "" where it loaded or where tkdnd comes from the system (whose absence the
+/// install hint answers).
+extern std::string DnD_FAILURE;
+
 /// Decides the source of drops: the system's own where it has them, without loading anything;
-/// else tkdnd, loaded into the interpreter when it can be; else none.
+/// else tkdnd, loaded into the interpreter when it can be; else none (and, for a tkdnd the
+/// program carries, `DnD_FAILURE` says why).
 DropSource load_dnd(tk::Interp& interp);
 
 /// The status text shown when drops are not available because tkdnd could not be loaded: how to

@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "tk/embedded_fs.hpp"
+
 namespace tk {
 namespace {
 
@@ -133,6 +135,12 @@ vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
   DropSourceErrors::attach(interp.raw());
 #endif
   return {};
+}
+
+bool carries_tkdnd() {
+  const std::span<const EmbeddedFile> files = embedded_library();
+  return std::any_of(files.begin(), files.end(),
+                     [](const EmbeddedFile& f) { return f.path == "tkdnd2.6/pkgIndex.tcl"; });
 }
 
 bool tkdnd_garbles_non_ascii(Interp& interp) {

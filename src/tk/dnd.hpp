@@ -11,6 +11,10 @@ namespace tk {
 /// Fails with Tcl's message, changing nothing, when it cannot be loaded.
 vantrel::Expected<void, std::string> load_tkdnd(Interp& interp);
 
+/// True where the program carries tkdnd inside itself (the one-file Linux program), so that it
+/// is never missing, only perhaps refused.
+bool carries_tkdnd();
+
 /// True where the loaded tkdnd hands over non-ASCII names with each UTF-8 byte read as a Latin-1
 /// character (versions before 2.7 on X11), so that the drop data needs repair.
 bool tkdnd_garbles_non_ascii(Interp& interp);

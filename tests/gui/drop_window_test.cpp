@@ -381,7 +381,8 @@ TEST_F(Drops, ChineseNamesDroppedUnderAGbkLocaleArriveIntact) {
 }
 
 // Names that are ordinary on disk arrive exactly, from a folder whose path has no space (where
-// the toolkit leaves them unbraced) and from one whose path has one.
+// the toolkit leaves them unbraced, so that an apostrophe opens a quoted stretch of the list) and
+// from one whose path has one.
 TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
   const std::pair<std::string, std::string> pairs[] = {
       {"Don't.m4a", "It's.mp4"},
@@ -389,11 +390,25 @@ TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
       {"a\\\\b.m4a", "$HOME #1.mp4"},
       {"音频😀.m4a", "视频🎬 文件.mp4"},
   };
-  const fs::path folders[] = {dir() / "Music", dir() / "My Music"};
+  // Every folder of the test's own has spaces in its path: this one lies apart.
+  const fs::path plain_base =
+      fs::temp_directory_path() / ("vantrel_plain_" + std::to_string(::getpid()));
+  fs::remove_all(plain_base);
+  const fs::path folders[] = {plain_base / "Music", dir() / "My Music"};
+  // The drop strings as tkdnd hands them to the program.
+  eval("rename " + names.drop_command +
+       " ::test::drop_taken\n"
+       "proc " +
+       names.drop_command +
+       " {widget data} {\n"
+       "  lappend ::test::drop_strings $data\n"
+       "  ::test::drop_taken $widget $data\n"
+       "}");
   eval("update");
   const int x = std::stoi(tcl({"winfo", "rootx", "."})) + 350;
   const int y = std::stoi(tcl({"winfo", "rooty", "."})) + 285;  // the empty space below the rows
   for (const fs::path& folder : folders) {
+    SCOPED_TRACE(folder.string());
     fs::create_directories(folder);
     for (const auto& [audio, video] : pairs) {
       ui->audio_var.set("");
@@ -401,9 +416,16 @@ TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
       const std::string a = (folder / audio).string(), v = (folder / video).string();
       write_text(a, "a");
       write_text(v, "v");
+      interp->set_var("::test::drop_strings", "");
       drag_from_another_program(*interp, *ui, dir(), {v, a}, x, y);
       EXPECT_EQ(ui->audio_var.get(), a);
       EXPECT_EQ(ui->video_var.get(), v);
+      if (audio == "Don't.m4a") {
+        // Unbraced from the plain folder: the apostrophes stand outside braces.
+        const std::string data = tcl({"lindex", interp->get_var("::test::drop_strings"), "0"});
+        EXPECT_EQ(data.find('{') == std::string::npos, folder == folders[0]) << data;
+        EXPECT_NE(data.find("Don't.m4a"), std::string::npos) << data;
+      }
     }
     // A name that ends in a backslash has no extension: it is placed by its position.
     ui->audio_var.set("");
@@ -414,6 +436,7 @@ TEST_F(Drops, ADragFromAnotherProgramDeliversEveryNameExactly) {
     EXPECT_EQ(ui->audio_var.get(), (folder / "Don't.m4a").string());
     EXPECT_EQ(ui->video_var.get(), odd);
   }
+  fs::remove_all(plain_base);
 }
 
 // The drop string is read by Tcl's own list functions, outside any interpreter and through the

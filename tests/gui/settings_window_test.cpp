@@ -28,6 +28,9 @@ class Settings : public WindowTest {
 };
 
 TEST_F(Settings, AChosenFolderIsThereAtTheNextStart) {
+  // The file's name as users and their backups know it, written out rather than taken from the
+  // code under test.
+  config_ = prog_ / "vantrel_gui_config.json";
   make_app(prog_);
   EXPECT_EQ(ui->outdir_var.get(), "");
   EXPECT_FALSE(fs::exists(config_));

@@ -110,8 +110,7 @@ TEST_F(Process, TellsNotFoundFromOtherStartFailures) {
 // The system says "no such file" also for a program whose interpreter, loader or library is
 // missing; the program itself is there, so that is not "not found".
 TEST_F(Process, AProgramWhoseLoaderIsMissingIsNotReportedAsNotFound) {
-  std::ifstream in(child, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = testing::read_text(child);
 #ifdef _WIN32
   // A library the system does not have: the system starts the program, which ends before it runs.
   const std::size_t at_name = bytes.find("SHELL32.dll") != std::string::npos
@@ -214,9 +213,7 @@ TEST_F(Process, ChildrenStartWithDefaultSignalsAndNoneBlocked) {
   ASSERT_TRUE(detached);
   for (int i = 0; i < 500 && reap_detached_children() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream status(at("status"));
-  for (const std::string& report :
-       {captured->out, std::string(std::istreambuf_iterator<char>(status), {})}) {
+  for (const std::string& report : {captured->out, testing::read_text(at("status"))}) {
     unsigned long long blocked = ~0ull, ignored = ~0ull;
     ASSERT_EQ(std::sscanf(report.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2)
         << report;

@@ -19,6 +19,7 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
+#include "platform/windows_error.hpp"
 #include "settings/settings.hpp"
 #include "support/scratch.hpp"
 #include "support/window_layout.hpp"
@@ -41,17 +42,20 @@ class Windows : public ::testing::Test {
   const fs::path& dir_ = scratch_.path();
 };
 
-// Explorer's drop of one file onto a point of the window's client area, as the system delivers
-// it: WM_DROPFILES with the wide names and the point in a DROPFILES block.
-void drop_like_explorer(HWND window, const std::wstring& file, POINT at) {
-  const std::size_t bytes = sizeof(DROPFILES) + (file.size() + 2) * sizeof(wchar_t);
+// Explorer's drop of files onto a point of the window's client area, as the system delivers it:
+// WM_DROPFILES with the wide names, each ended by a NUL and the list by another, and the point in
+// a DROPFILES block.
+void drop_like_explorer(HWND window, const std::vector<std::wstring>& files, POINT at) {
+  std::wstring list;
+  for (const std::wstring& f : files) list += f + L'\0';
+  const std::size_t bytes = sizeof(DROPFILES) + (list.size() + 1) * sizeof(wchar_t);
   const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
   ASSERT_NE(memory, nullptr);
   auto* block = static_cast<DROPFILES*>(::GlobalLock(memory));
   block->pFiles = sizeof(DROPFILES);
   block->pt = at;
   block->fWide = TRUE;
-  std::copy(file.begin(), file.end(), reinterpret_cast<wchar_t*>(block + 1));
+  std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(block + 1));
   ::GlobalUnlock(memory);
   // The window's procedure takes the drop, and frees it.
   ASSERT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
@@ -89,16 +93,77 @@ TEST_F(Windows, TheSystemsDroppedPathsReachTheFieldsUnchanged) {
            std::stoi(interp->check({"winfo", "rooty", w.audio_entry})) + 5};
   ASSERT_TRUE(::ScreenToClient(watched, &at));
   for (const std::wstring& p : paths) {
-    drop_like_explorer(watched, p, at);
+    drop_like_explorer(watched, {p}, at);
     EXPECT_EQ(interp->get_var(w.audio_var), utf8(fs::path(p)));
   }
+}
+
+// Explorer's drops on the other targets do what tkdnd's do on X11: the video field takes the
+// first item, the folder field the first folder, which the settings file beside the program then
+// holds (a file changes nothing there), and the rest of the window sorts a drop by kind into the
+// empty fields.
+TEST_F(Windows, TheSystemsDropsOnEveryTargetDoWhatTkdndsDo) {
+  const fs::path audio = dir_ / L"音频 1.m4a", video = dir_ / L"视频 1.mp4";
+  const fs::path folder = dir_ / L"输出 目录", other = dir_ / L"另一个 目录";
+  const fs::path program = dir_ / L"程序";
+  for (const fs::path& d : {folder, other, program}) fs::create_directories(d);
+  std::ofstream(audio) << "a";
+  std::ofstream(video) << "v";
+  const fs::path settings = program / L"vantrel_gui_config.json";
+  const auto remembered = [&] {
+    return fs::exists(settings) ? initial_outdir(parse_settings(testing::read_text(settings)))
+                                : std::string("<none>");
+  };
+
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  DnD_AVAILABLE = load_dnd(*interp);
+  App app(*interp, utf8(program));
+  const HWND watched = reinterpret_cast<HWND>(tk::native_frame(*interp, ".").value_or(0));
+  interp->check({"wm", "geometry", ".", "700x300+40+40"});
+  interp->check({"update"});
+  const Widgets& w = app.widgets();
+  // A point of `widget`, in the watched window's client area.
+  const auto at = [&](const std::string& widget, int dx, int dy) {
+    POINT p{std::stoi(interp->check({"winfo", "rootx", widget})) + dx,
+            std::stoi(interp->check({"winfo", "rooty", widget})) + dy};
+    EXPECT_TRUE(::ScreenToClient(watched, &p));
+    return p;
+  };
+  const auto field = [&](const std::string& var) { return interp->get_var(var); };
+
+  drop_like_explorer(watched, {audio.wstring(), video.wstring()}, at(w.video_entry, 20, 5));
+  EXPECT_EQ(field(w.video_var), utf8(audio));
+  EXPECT_EQ(field(w.audio_var), "");
+
+  drop_like_explorer(watched, {audio.wstring()}, at(w.outdir_entry, 20, 5));
+  EXPECT_EQ(field(w.outdir_var), "");
+  EXPECT_EQ(remembered(), "<none>");
+  drop_like_explorer(watched, {audio.wstring(), folder.wstring()}, at(w.outdir_entry, 20, 5));
+  EXPECT_EQ(field(w.outdir_var), utf8(folder));
+  EXPECT_EQ(remembered(), utf8(folder));
+
+  // Over a row label, and over the empty space below the rows.
+  for (const POINT p : {at(w.audio_label, 5, 5), at(".", 350, 285)}) {
+    interp->set_var(w.audio_var, "");
+    interp->set_var(w.video_var, "");
+    drop_like_explorer(watched, {video.wstring(), audio.wstring()}, p);
+    EXPECT_EQ(field(w.audio_var), utf8(audio));
+    EXPECT_EQ(field(w.video_var), utf8(video));
+  }
+  // A folder dropped on the window while the folder field is empty is taken and remembered.
+  interp->set_var(w.outdir_var, "");
+  drop_like_explorer(watched, {other.wstring(), audio.wstring()}, at(".", 350, 285));
+  EXPECT_EQ(field(w.outdir_var), utf8(other));
+  EXPECT_EQ(remembered(), utf8(other));
+  EXPECT_EQ(interp->get_var(w.status_var), "就绪。（已启用拖放）");
 }
 
 // A program whose file is there but that needs a library the system does not have: the window
 // says the file exists but could not be started.
 TEST_F(Windows, AProgramMissingALibraryIsReportedAsNotStartedNotAsNotFound) {
-  std::ifstream in(child(), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = testing::read_text(child());
   const std::size_t at = bytes.find("SHELL32.dll") != std::string::npos ? bytes.find("SHELL32.dll")
                                                                         : bytes.find("shell32.dll");
   ASSERT_NE(at, std::string::npos);
@@ -130,11 +195,40 @@ TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
   EXPECT_EQ(r.error().error.message, utf8(fs::path(expected)));
 }
 
-TEST_F(Windows, AWindowThatCannotTakeDropsIsRefusedWithTheSystemsError) {
+// A window the system refuses to watch for drops (here, as the toolkit names a handle that is no
+// window) comes up without drops: the status line says why in the system's own words and the
+// error's number, and the window works by typing and by the pickers.
+TEST_F(Windows, AWindowThatCannotTakeDropsSaysWhyAndWorksByTypingAndPickers) {
   const auto watch = FileDropWatch::start(0, [](const FileDrop&) {});
   ASSERT_FALSE(watch);
   EXPECT_EQ(watch.error().scheme, "WinError");
   EXPECT_EQ(watch.error().code, ERROR_INVALID_WINDOW_HANDLE);
+
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  DnD_AVAILABLE = load_dnd(*interp);
+  ASSERT_TRUE(interp->eval(R"(
+    rename wm ::test_wm
+    proc wm {args} {
+      if {$args eq {frame .}} { return 0x1 }
+      uplevel 1 [list ::test_wm {*}$args]
+    }
+    proc tk_getOpenFile {args} { return {C:/picked/a.m4a} }
+    proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok })"));
+  App app(*interp, utf8(dir_));
+  const Widgets& w = app.widgets();
+  const SystemError refused = windows_error(ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(interp->get_var(w.status_var), drops_unavailable(system_refusal(refused)));
+  const std::string status = interp->get_var(w.status_var);
+  std::cout << "[ status   ] " << status << "\n";
+  EXPECT_EQ(status.rfind("就绪。（拖放不可用：", 0), 0u) << status;
+  EXPECT_NE(status.find("错误代码 1400）"), std::string::npos) << status;
+  EXPECT_EQ(status.find_first_of("()"), std::string::npos) << status;
+  interp->check({w.audio_browse, "invoke"});
+  EXPECT_EQ(interp->get_var(w.audio_var), "C:/picked/a.m4a");
+  interp->check({w.video_entry, "insert", "0", "typed.mp4"});
+  EXPECT_EQ(interp->get_var(w.video_var), "typed.mp4");
 }
 
 TEST_F(Windows, OutputIsReadAsUtf8WhereValidElseStrictlyByTheAnsiCodePage) {
