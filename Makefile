@@ -3,6 +3,7 @@
 #   make test   install what is missing, build, run every test (the window tests on an X server
 #               of their own)
 BUILD ?= build
+VERSION := $(shell bash -c '. scripts/common.sh && echo $$vantrel_version')
 CMAKE_FLAGS ?=
 # Where `make install` puts the program: for the user who runs it, unless told otherwise.
 PREFIX ?= $(HOME)/.local
@@ -10,7 +11,7 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  reproducible reproducible-full \
+  reproducible reproducible-full linux test-linux release \
   bench-windows fuzz screenshot format format-check clean
 
 setup:
@@ -61,10 +62,28 @@ windows:
 # reproducible-full gives the second build a cache of its own, so Tcl/Tk and FFmpeg are built
 # again too.
 reproducible:
-	bash scripts/check-reproducible.sh build-win
+	bash scripts/check-reproducible.sh build-win build-linux
 
 reproducible-full:
-	bash scripts/check-reproducible.sh --full build-win
+	bash scripts/check-reproducible.sh --full build-win build-linux
+
+# The downloadable Linux program as one tarball, build-linux/vantrel-VERSION-linux-x86_64.tar.xz:
+# vantrel_gui with Tcl/Tk and tkdnd inside, built on the oldest Debian release supported.
+linux:
+	bash scripts/build-linux.sh build-linux
+
+# The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13 and 12 systems
+# without Tcl, Tk or tkdnd (needs root or sudo), and on this machine beside planted Tcl code it
+# must not use.
+test-linux: linux
+	bash scripts/test-linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test-linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test-linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+
+# Every download in release/, with one SHA256SUMS and one BUILDINFO (after make windows and make
+# linux).
+release:
+	bash scripts/release.sh build-win build-linux release
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

@@ -7,7 +7,7 @@
 #                      installer need
 #   setup.sh linux-release
 #                      that, and what the one-file Linux program and its tests on fresh
-#                      systems need
+#                      systems need (both may be named: setup.sh windows linux-release)
 set -euo pipefail
 
 packages=(
@@ -42,12 +42,13 @@ commands=(
   "clang-format clang-format" "clang++ clang"
 )
 
-if [ "${1:-}" = linux-release ]; then
+wants() { printf '%s\n' "${@:2}" | grep -q -x -F "$1"; }
+if wants linux-release "$@"; then
   packages+=(libx11-dev libxft-dev libfontconfig-dev libfreetype-dev zlib1g-dev libxext-dev
     xz-utils dpkg-dev binutils debootstrap)
   commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap")
 fi
-if [ "${1:-}" = windows ]; then
+if wants windows "$@"; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip)
   commands+=(
     "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix" "wine wine" "wineserver wine"

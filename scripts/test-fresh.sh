@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs `make test` as a new user would: in a minimal Debian system of the given release made with
 # debootstrap (plus git and make), on a fresh clone of this repository's committed HEAD, as root
-# in a chroot with /proc and /dev mounted. The bootstrapped base is kept in the build folder, one
-# for each release, and copied for each run.
+# in a chroot with /proc and /dev mounted. The bootstrapped base is kept in the cache outside the
+# checkout, one for each release, and copied into the build folder for each run.
 #
 #   test-fresh.sh BUILD [VERSION]            run the check on Debian VERSION (13, the stable
 #                                            release, unless told otherwise)
@@ -23,15 +23,17 @@ codename=$(bash "$(dirname "$0")/apt-sources.sh" codename "$release")
 # The archive this machine's own apt sources name, unless told otherwise.
 mirror=${VANTREL_DEBIAN_MIRROR:-$(bash "$(dirname "$0")/apt-sources.sh" archive)}
 repo=$(pwd)
+# shellcheck source=scripts/common.sh
+. "$(dirname "$0")/common.sh"
 
 [ "$unmount_only" = yes ] && [ ! -d "$build/fresh/debian-$release" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=VANTREL_DEBIAN_MIRROR bash "$0" "$@"
+  exec sudo VANTREL_CACHE="$vantrel_cache" --preserve-env=VANTREL_DEBIAN_MIRROR bash "$0" "$@"
 fi
 
-mkdir -p "$build/fresh/debian-$release"
+mkdir -p "$build/fresh/debian-$release" "$vantrel_cache/fresh/debian-$release"
 work=$(cd "$build/fresh/debian-$release" && pwd)
-base=$work/base
+base=$vantrel_cache/fresh/debian-$release/base-$codename
 root=$work/root
 
 # Mount points at or below $1, deepest first.
