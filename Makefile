@@ -11,7 +11,7 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  reproducible reproducible-full linux test-linux release \
+  reproducible reproducible-full linux test-linux release screenshot-installer \
   bench-windows fuzz screenshot format format-check clean
 
 setup:
@@ -89,12 +89,13 @@ release:
 test-windows: setup
 	bash scripts/test-windows.sh build-win
 
-# Speed and memory: start-up against the toolkit's floor, idle CPU, merge overhead, a flooding
-# tool, and drop-list parsing.
+# Speed and memory: start-up against the toolkit's floor (and the one-file Linux program against
+# it and against this build), idle CPU, merge overhead, a flooding tool, and drop-list parsing.
 bench: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$$(nproc)
-	bash scripts/bench.sh $(BUILD)
+	bash scripts/build-linux.sh build-linux
+	VANTREL_LINUX_PROGRAM=build-linux/dist/vantrel/vantrel_gui bash scripts/bench.sh $(BUILD)
 
 # The Windows build's start-up and merge under Wine against the toolkit's own shell and the tool
 # run directly, each figure with its target.
@@ -110,6 +111,11 @@ fuzz: setup
 screenshot: build
 	bash scripts/screenshot.sh $(BUILD) docs/window.png 96
 	bash scripts/screenshot.sh $(BUILD) docs/window-200.png 192
+
+# The Windows installer's welcome page under Wine at code page 936 (after make windows).
+screenshot-installer:
+	bash scripts/screenshot-installer.sh build-win/vantrel-$(VERSION)-windows-x64-setup.exe \
+	  docs/installer-wine-936.png
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

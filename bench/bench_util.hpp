@@ -54,6 +54,15 @@ inline long status_kb(pid_t pid, const std::string& field) {
   return -1;
 }
 
+/// A field of /proc/PID/smaps_rollup in kB ("Pss", "Rss"); -1 where the system has none.
+inline long smaps_kb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
 /// User plus system CPU time of a process so far, in milliseconds.
 inline double cpu_ms(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");

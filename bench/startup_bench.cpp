@@ -1,6 +1,11 @@
 // Start-up: the whole process from exec until its window is mapped, and its resident memory then,
-// interleaved with the toolkit's floor (wish building the same window) and, where given, with an
-// earlier release of the program. Then the CPU the window uses while left alone.
+// interleaved with the toolkit's floor (wish building the same window) and, where given, with
+// another build of the program (an earlier release, or the program built on the system's shared
+// Tcl/Tk). Memory is read twice: when the window is first mapped, and once it has settled (the
+// first moment after the map when three samples 250 ms apart are equal), with the proportional
+// set size beside it. Processes map their windows at different points of their start, so the
+// settled figure is the one that says what a machine holds. Then the CPU the window uses while
+// left alone.
 #include <X11/Xlib.h>
 
 #include <string>
@@ -13,8 +18,24 @@ namespace {
 struct Sample {
   double ms = 0;
   double rss_mb = 0;
+  double settled_rss_mb = 0, settled_pss_mb = 0;
   pid_t pid = -1;
 };
+
+// Waits, after the map, until three samples of the resident memory 250 ms apart are equal (ten
+// seconds at most), and records it and the proportional set size then.
+void settle(Sample& s) {
+  long last = -1;
+  int same = 0;
+  for (int i = 0; i < 40 && same < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const long now = bench::status_kb(s.pid, "VmRSS");
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  s.settled_rss_mb = static_cast<double>(last) / 1024.0;
+  s.settled_pss_mb = static_cast<double>(bench::smaps_kb(s.pid, "Pss")) / 1024.0;
+}
 
 // The window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME); "" when none.
 std::string title_of(Display* dpy, Window w) {
@@ -59,16 +80,38 @@ Sample start_until_mapped(Display* dpy, const std::vector<std::string>& args) {
   }
   s.ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
   s.rss_mb = static_cast<double>(bench::status_kb(s.pid, "VmRSS")) / 1024.0;
+  settle(s);
   return s;
+}
+
+struct Figures {
+  std::vector<double> ms, mb, settled_mb, settled_pss_mb;
+  void add(const Sample& s) {
+    ms.push_back(s.ms), mb.push_back(s.rss_mb);
+    settled_mb.push_back(s.settled_rss_mb), settled_pss_mb.push_back(s.settled_pss_mb);
+  }
+  double time() const { return bench::median(ms); }
+  double first_map() const { return bench::median(mb); }
+  double settled() const { return bench::median(settled_mb); }
+  double settled_pss() const { return bench::median(settled_pss_mb); }
+};
+
+void memory_rows(const std::string& who, const Figures& f) {
+  bench::row((who + ": resident memory when mapped").c_str(), f.first_map(), "MiB", "");
+  bench::row((who + ": resident memory settled").c_str(), f.settled(), "MiB", "");
+  bench::row((who + ": proportional set size settled").c_str(), f.settled_pss(), "MiB", "");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--earlier COMMAND...]
-  //                      [--no-idle]
-  // The commands run as they are: the program itself, or Wine running the Windows build.
-  std::vector<std::string> app_cmd, reference, earlier;
+  // startup_bench ROUNDS --app COMMAND... --reference COMMAND...
+  //                      [--other LABEL TARGET COMMAND...] [--no-idle]
+  // The commands run as they are: the program itself, or Wine running the Windows build. The
+  // other build is named by LABEL ("earlier release", "shared Tcl/Tk build"), and TARGET is the
+  // most its start-up time ratio (the program's to the other's) may be.
+  std::vector<std::string> app_cmd, reference, other;
+  std::string other_label, other_target;
   std::vector<std::string>* into = nullptr;
   bool idle_check = true;
   for (int i = 2; i < argc; ++i) {
@@ -77,8 +120,10 @@ int main(int argc, char** argv) {
       into = &app_cmd;
     } else if (a == "--reference") {
       into = &reference;
-    } else if (a == "--earlier") {
-      into = &earlier;
+    } else if (a == "--other" && i + 2 < argc) {
+      other_label = argv[++i];
+      other_target = argv[++i];
+      into = &other;
     } else if (a == "--no-idle") {
       idle_check = false;
     } else if (into) {
@@ -86,9 +131,9 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < 2 || app_cmd.empty() || reference.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: startup_bench ROUNDS --app COMMAND... --reference COMMAND... [--no-idle]\n");
+    std::fprintf(stderr,
+                 "usage: startup_bench ROUNDS --app COMMAND... --reference COMMAND... "
+                 "[--other LABEL TARGET COMMAND...] [--no-idle]\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -97,43 +142,42 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int rounds = std::atoi(argv[1]);
-  std::vector<double> app_ms, app_mb, ref_ms, ref_mb, old_ms, old_mb;
+  Figures app, ref, old;
   for (int i = 0; i < rounds + 1; ++i) {
     // Interleaved, so that drift of the machine hits all alike; the first round warms caches.
-    const Sample app = start_until_mapped(dpy, app_cmd);
-    bench::stop(app.pid);
-    const Sample ref = start_until_mapped(dpy, reference);
-    bench::stop(ref.pid);
-    Sample old;
-    if (!earlier.empty()) {
-      old = start_until_mapped(dpy, earlier);
-      bench::stop(old.pid);
+    const Sample a = start_until_mapped(dpy, app_cmd);
+    bench::stop(a.pid);
+    const Sample r = start_until_mapped(dpy, reference);
+    bench::stop(r.pid);
+    Sample o;
+    if (!other.empty()) {
+      o = start_until_mapped(dpy, other);
+      bench::stop(o.pid);
     }
     if (i == 0) continue;
-    app_ms.push_back(app.ms), app_mb.push_back(app.rss_mb);
-    ref_ms.push_back(ref.ms), ref_mb.push_back(ref.rss_mb);
-    old_ms.push_back(old.ms), old_mb.push_back(old.rss_mb);
+    app.add(a), ref.add(r);
+    if (!other.empty()) old.add(o);
   }
   std::printf("Start-up, median of %d interleaved runs\n", rounds);
-  bench::row("program: exec to window mapped", bench::median(app_ms), "ms", "");
-  bench::row("toolkit shell, same window: exec to mapped", bench::median(ref_ms), "ms", "");
-  bench::row("ratio of times", bench::median(app_ms) / bench::median(ref_ms), "x",
-             "target <= 1.05");
-  bench::row("program: resident memory when mapped", bench::median(app_mb), "MiB", "");
-  bench::row("toolkit shell, same window: resident memory", bench::median(ref_mb), "MiB", "");
-  bench::row("ratio of memory", bench::median(app_mb) / bench::median(ref_mb), "x",
-             "target <= 1.10");
-  if (!earlier.empty()) {
-    bench::row("earlier release: exec to window mapped", bench::median(old_ms), "ms", "");
-    bench::row("earlier release: ratio of times to the toolkit shell",
-               bench::median(old_ms) / bench::median(ref_ms), "x", "");
-    bench::row("program against the earlier release: ratio of times",
-               bench::median(app_ms) / bench::median(old_ms), "x", "target <= 1.05");
-    bench::row("earlier release: resident memory when mapped", bench::median(old_mb), "MiB", "");
-    bench::row("earlier release: ratio of memory to the toolkit shell",
-               bench::median(old_mb) / bench::median(ref_mb), "x", "");
-    bench::row("program against the earlier release: ratio of memory",
-               bench::median(app_mb) / bench::median(old_mb), "x", "target <= 1.05");
+  bench::row("program: exec to window mapped", app.time(), "ms", "");
+  bench::row("toolkit shell, same window: exec to mapped", ref.time(), "ms", "");
+  bench::row("ratio of times", app.time() / ref.time(), "x", "target <= 1.05");
+  memory_rows("program", app);
+  memory_rows("toolkit shell, same window", ref);
+  bench::row("ratio of memory when mapped", app.first_map() / ref.first_map(), "x", "");
+  bench::row("ratio of memory settled", app.settled() / ref.settled(), "x", "target <= 1.10");
+  bench::row("ratio of proportional set sizes settled", app.settled_pss() / ref.settled_pss(), "x",
+             "");
+  if (!other.empty()) {
+    const std::string target = "target <= " + other_target;
+    bench::row((other_label + ": exec to window mapped").c_str(), old.time(), "ms", "");
+    bench::row((other_label + ": ratio of times to the toolkit shell").c_str(),
+               old.time() / ref.time(), "x", "");
+    bench::row(("program against the " + other_label + ": ratio of times").c_str(),
+               app.time() / old.time(), "x", target.c_str());
+    memory_rows(other_label, old);
+    bench::row(("program against the " + other_label + ": ratio of memory settled").c_str(),
+               app.settled() / old.settled(), "x", "");
   }
 
   if (!idle_check) {

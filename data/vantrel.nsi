@@ -1,8 +1,9 @@
 ; The Windows installer: the portable folder for the current user, in
 ; %LOCALAPPDATA%\Programs\Vantrel, with no administrator rights; a Start-menu shortcut, a desktop
 ; shortcut (chosen by default) and an uninstall entry under HKCU. Built by
-; scripts/build-installer.sh, which defines VERSION, DIST (the portable folder), ICON, OUTFILE and
-; FILES (the include file that installs and removes exactly the portable folder's files).
+; scripts/build-installer.sh, which defines VERSION, DIST (the portable folder), ICON, WIZARD_BMP
+; and HEADER_BMP (the pictures), OUTFILE and FILES (the include file that installs and removes
+; exactly the portable folder's files).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -32,6 +33,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Vantrel"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The program's own pictures (scripts/build-installer.sh makes them from its icon).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BMP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD_BMP}"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${HEADER_BMP}"
+!define MUI_HEADERIMAGE_UNBITMAP "${HEADER_BMP}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\vantrel_gui.exe"
 

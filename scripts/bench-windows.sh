@@ -44,7 +44,7 @@ echo "== Windows start-up under Wine"
 "$linux/bench/startup_bench" 7 --app wine "$folder/vantrel_gui.exe" \
   --reference env TCL_LIBRARY="$tcl_library" TK_LIBRARY="$tk_library" wine "$earlier/$wish" \
   "$(winepath -w bench/reference_window.tcl)" "${icons[@]}" \
-  --earlier wine "$earlier/vantrel_gui.exe" --no-idle
+  --other "earlier release" 1.05 wine "$earlier/vantrel_gui.exe" --no-idle
 
 echo
 echo "== Windows merge under Wine (the bundled ffmpeg.exe, found on PATH by the window and directly)"

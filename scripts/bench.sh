@@ -11,10 +11,23 @@ mkdir -p "$work"
 echo "== Drop-list parsing (time per name must stay flat: O(N))"
 "$build/bench/drop_list_bench" --benchmark_counters_tabular=true
 echo
+icons=("$build"/icons/vantrel-{16,32,48,64,128}.png)
 echo "== Start-up and idle"
 "$build/bench/startup_bench" 15 --app "$build/vantrel_gui" \
-  --reference wish bench/reference_window.tcl "$build"/icons/vantrel-{16,32,48,64,128}.png
+  --reference wish bench/reference_window.tcl "${icons[@]}"
 echo
+# The downloadable Linux program (Tcl/Tk and tkdnd inside), against the same window in wish and
+# against this build on the system's shared Tcl/Tk.
+if [ -n "${VANTREL_LINUX_PROGRAM:-}" ]; then
+  echo "== The one-file Linux program"
+  strip -o "$work/vantrel_gui.stripped" "$VANTREL_LINUX_PROGRAM"
+  awk -v bytes="$(stat -c %s "$work/vantrel_gui.stripped")" \
+    'BEGIN { printf "  %-44s %12.2f %-4s %s\n", "stripped program file", bytes / 1048576, "MiB", "target <= 12" }' 
+  "$build/bench/startup_bench" 15 --app "$VANTREL_LINUX_PROGRAM" \
+    --reference wish bench/reference_window.tcl "${icons[@]}" \
+    --other "shared Tcl/Tk build" 1.00 "$build/vantrel_gui" --no-idle
+  echo
+fi
 echo "== Merge"
 "$build/bench/merge_bench" merge "$work/media" 10
 echo

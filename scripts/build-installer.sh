@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the per-user Windows installer from the portable folder with NSIS (makensis, amd64
-# target): $out/vantrel-VERSION-windows-x64-setup.exe. Called by scripts/build-windows.sh.
+# target): $out/vantrel-VERSION-windows-x64-setup.exe, whose wizard pages show the program's own
+# pictures, made from data/vantrel.svg here: installer-wizard.bmp (the welcome and finish pages,
+# 164x314) and installer-header.bmp (the other pages' header, 150x57), both in OUT. Called by
+# scripts/build-windows.sh.
 #   build-installer.sh OUT DIST ICON VERSION
 set -euo pipefail
 export LC_ALL=C
@@ -34,7 +37,21 @@ files=$out/installer-files.nsh
   echo '!endif'
 } >"$files"
 
+# The pictures: the icon on a light ground, as 24-bit BMP files without metadata, as NSIS takes
+# them.
+wizard=$out/installer-wizard.bmp
+header=$out/installer-header.bmp
+pictures=$out/installer-pictures
+mkdir -p "$pictures"
+rsvg-convert -w 112 -h 112 -o "$pictures/icon-112.png" "$root/data/vantrel.svg"
+rsvg-convert -w 48 -h 48 -o "$pictures/icon-48.png" "$root/data/vantrel.svg"
+convert -size 164x314 gradient:'#ffffff-#d6e4f2' "$pictures/icon-112.png" -geometry +26+64 \
+  -composite -alpha off -type TrueColor -strip "BMP3:$wizard"
+convert -size 150x57 xc:white "$pictures/icon-48.png" -geometry +98+4 -composite -alpha off \
+  -type TrueColor -strip "BMP3:$header"
+
 setup=$out/vantrel-$version-windows-x64-setup.exe
 makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$icon" \
+  -DWIZARD_BMP="$wizard" -DHEADER_BMP="$header" \
   -DOUTFILE="$setup" -DFILES="$files" "$root/data/vantrel.nsi"
 echo "installer: $setup"

@@ -49,10 +49,10 @@ if wants linux-release "$@"; then
   commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap")
 fi
 if wants windows "$@"; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip p7zip-full)
   commands+=(
     "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix" "wine wine" "wineserver wine"
-    "dpkg-source dpkg-dev" "icotool icoutils" "xz xz-utils" "makensis nsis" "zip zip"
+    "dpkg-source dpkg-dev" "icotool icoutils" "xz xz-utils" "makensis nsis" "zip zip" "7z p7zip-full"
   )
 fi
 

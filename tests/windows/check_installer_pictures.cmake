@@ -1,0 +1,45 @@
+# The installer shows the program's own pictures, not NSIS's stock ones: the welcome and finish
+# pages' bitmap and the header bitmap that it carries are, byte for byte, the ones made from the
+# program's icon (scripts/build-installer.sh).
+#   cmake -DSETUP=vantrel-VERSION-windows-x64-setup.exe -DWIZARD=installer-wizard.bmp
+#         -DHEADER=installer-header.bmp -DWORK=folder -P check_installer_pictures.cmake
+foreach(file SETUP WIZARD HEADER)
+  if(NOT EXISTS "${${file}}")
+    message(FATAL_ERROR "no file at ${${file}}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND 7z x -y "-o${WORK}" "${SETUP}" "$PLUGINSDIR/modern-wizard.bmp"
+                        "$PLUGINSDIR/modern-header.bmp"
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "7z could not extract the pictures from ${SETUP}")
+endif()
+foreach(pair "modern-wizard.bmp;${WIZARD};164;314" "modern-header.bmp;${HEADER};150;57")
+  list(GET pair 0 name)
+  list(GET pair 1 built)
+  list(GET pair 2 width)
+  list(GET pair 3 height)
+  set(carried "${WORK}/$PLUGINSDIR/${name}")
+  if(NOT EXISTS "${carried}")
+    message(FATAL_ERROR "the installer carries no ${name}")
+  endif()
+  file(SHA256 "${carried}" a)
+  file(SHA256 "${built}" b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "the installer's ${name} is not the program's picture ${built}")
+  endif()
+  # BITMAPINFOHEADER: the width and the height, little-endian, at bytes 18 and 22.
+  file(READ "${built}" head LIMIT 26 HEX)
+  string(SUBSTRING "${head}" 36 8 w)
+  string(SUBSTRING "${head}" 44 8 h)
+  foreach(v w h)
+    string(REGEX REPLACE "^(..)(..)(..)(..)$" "\\4\\3\\2\\1" ${v} "${${v}}")
+    math(EXPR ${v} "0x${${v}}")
+  endforeach()
+  if(NOT w EQUAL width OR NOT h EQUAL height)
+    message(FATAL_ERROR "${built} is ${w}x${h}, not ${width}x${height}")
+  endif()
+  message(STATUS "${name}: the program's picture, ${w}x${h}")
+endforeach()
