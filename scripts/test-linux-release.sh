@@ -90,8 +90,9 @@ ffmpeg -v error -f lavfi -i "testsrc=size=160x120:rate=10:duration=2" -c:v mpeg4
 g++ -O1 -o "$work/xdnd_source" "$root_dir/tests/fakes/xdnd_source.cpp" -lX11
 
 echo "== the program on the fresh Debian $release"
+# A Chinese user's locale (the minimal system has no locale data: the program reads the name).
 chroot "$root" /usr/bin/env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/root/.Xauthority \
-  LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin "$program/vantrel_gui" >"$work/program.log" 2>&1 &
+  LANG=zh_CN.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin "$program/vantrel_gui" >"$work/program.log" 2>&1 &
 program_pid=$!
 code=0
 wish "$root_dir/tests/release/drive_linux_release.tcl" "$root" "$program" "$media" \

@@ -102,6 +102,12 @@ foreach {widget text} {
 check "the window is shown" [in_program {winfo ismapped .}] 1
 check "Tcl and Tk inside" [in_program {list [info patchlevel] [package present Tk]}] {8.6.18 8.6.18}
 check "tkdnd inside" [in_program {package present tkdnd}] 2.6
+# The file dialogs take their texts from msgcat and Tk's message catalogues, carried inside: in a
+# Chinese locale they are Tk's Chinese ones (Tk 8.6.18's, as the program built on the system's Tk
+# shows that Tk's).
+check "the dialogs' language" [in_program {::msgcat::mclocale}] zh_cn
+check "the dialogs' texts" [in_program {namespace eval ::tk {list [mc "&Open"] [mc Cancel]}}] \
+    {打开(&O) 取消}
 
 set audio "$media_dir/音频 1.m4a"
 set video "$media_dir/视频 1.mp4"
