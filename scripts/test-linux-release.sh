@@ -8,11 +8,18 @@
 # folder remembered beside the program; and the menu entry its script adds, validated, naming the
 # unpacked program, and taken away again.
 #   test-linux-release.sh VERSION TARBALL   (VERSION 13 or 12; needs root or sudo)
+#   test-linux-release.sh --bootstrap VERSION
+#                                           only makes the cached base, when it is missing
 # The bootstrapped base is kept in the cache outside the checkout, one for each release and list
 # of packages, and copied for each run.
 set -euo pipefail
-release=${1:?usage: test-linux-release.sh VERSION TARBALL}
-tarball=$(realpath "${2:?usage: test-linux-release.sh VERSION TARBALL}")
+bootstrap_only=no
+if [ "${1:-}" = --bootstrap ]; then
+  bootstrap_only=yes
+  shift
+fi
+release=${1:?usage: test-linux-release.sh [--bootstrap] VERSION TARBALL}
+[ "$bootstrap_only" = yes ] || tarball=$(realpath "${2:?usage: test-linux-release.sh VERSION TARBALL}")
 here=$(cd "$(dirname "$0")" && pwd)
 root_dir=$(cd "$here/.." && pwd)
 # shellcheck source=scripts/common.sh
@@ -21,7 +28,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exec sudo VANTREL_CACHE="$vantrel_cache" --preserve-env=VANTREL_DEBIAN_MIRROR bash "$0" "$@"
 fi
 # An X server of the run's own, with an authority file, so that Tk's send is allowed.
-if [ -z "${VANTREL_PRIVATE_DISPLAY:-}" ]; then
+if [ "$bootstrap_only" = no ] && [ -z "${VANTREL_PRIVATE_DISPLAY:-}" ]; then
   VANTREL_PRIVATE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash "$0" "$@"
 fi
 codename=$(bash "$here/apt-sources.sh" codename "$release")
@@ -51,8 +58,6 @@ finish() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   remove_root
 }
-trap finish EXIT
-remove_root
 
 if [ ! -f "$base/.complete" ]; then
   rm -rf --one-file-system "$base.new" "$base"
@@ -64,6 +69,9 @@ if [ ! -f "$base/.complete" ]; then
   mv "$base.new" "$base"
   echo "   done in $((SECONDS - start)) s"
 fi
+[ "$bootstrap_only" = no ] || exit 0
+trap finish EXIT
+remove_root
 # Nothing of Tcl, Tk or tkdnd is on the system the program runs on.
 if chroot "$base" dpkg-query -W -f='${Package}\n' | grep -E '^(tcl|tk|libtcl|libtk|tkdnd)'; then
   echo "test-linux-release: the fresh system has Tcl/Tk installed" >&2
