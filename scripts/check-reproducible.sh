@@ -3,8 +3,8 @@
 # of the same commit, in another folder, in another time zone and under another umask, at a later
 # time.
 #   check-reproducible.sh [--full] BUILD_WIN BUILD_LINUX
-# BUILD_WIN and BUILD_LINUX hold the first builds (scripts/build-windows.sh and build-linux.sh
-# make them when they hold none). The second build takes Tcl/Tk and FFmpeg from the cache, so
+# BUILD_WIN and BUILD_LINUX hold the first builds, brought up to date with the checkout first
+# (scripts/build-windows.sh and build-linux.sh, which build only what changed). The second build takes Tcl/Tk and FFmpeg from the cache, so
 # what is rebuilt is the packaging: the programs, the zip, the installer, the source archive and
 # the Linux tarball. With --full it has a cache of its own and builds Tcl/Tk and FFmpeg again too.
 # The files compared: vantrel_gui.exe, ffmpeg.exe, the zip, the installer and FFmpeg's source
@@ -26,8 +26,10 @@ if ! git diff --quiet HEAD; then
     "from a commit" >&2
   exit 1
 fi
-[ -f "$first/SHA256SUMS" ] || bash scripts/build-windows.sh "$first" OFF
-[ -f "$first_linux/SHA256SUMS" ] || bash scripts/build-linux.sh "$first_linux"
+windows_tests=OFF
+grep -q '^VANTREL_TESTS:BOOL=ON' "$first/CMakeCache.txt" 2>/dev/null && windows_tests=ON
+bash scripts/build-windows.sh "$first" "$windows_tests" >/dev/null
+bash scripts/build-linux.sh "$first_linux" >/dev/null
 first=$(cd "$first" && pwd)
 first_linux=$(cd "$first_linux" && pwd)
 second=$(mktemp -d "${TMPDIR:-/tmp}/vantrel rebuild.XXXXXX")
