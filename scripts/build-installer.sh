@@ -6,7 +6,9 @@
 # scripts/build-windows.sh.
 #   build-installer.sh OUT DIST ICON VERSION
 set -euo pipefail
-export LC_ALL=C
+# Names in byte order, whatever the locale; makensis itself runs in a UTF-8 locale (in the C
+# locale NSIS 3.08 crashes on some of these scripts' paths).
+export LC_COLLATE=C
 out=$1
 dist=$2
 icon=$3
@@ -51,7 +53,7 @@ convert -size 150x57 xc:white "$pictures/icon-48.png" -geometry +98+4 -composite
   -type TrueColor -strip "BMP3:$header"
 
 setup=$out/vantrel-$version-windows-x64-setup.exe
-makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$icon" \
+LC_ALL=C.UTF-8 makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$icon" \
   -DWIZARD_BMP="$wizard" -DHEADER_BMP="$header" \
   -DOUTFILE="$setup" -DFILES="$files" "$root/data/vantrel.nsi"
 echo "installer: $setup"

@@ -12,8 +12,7 @@ vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
 vantrel_cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
 
-tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images tcl8/8.4 tcl8/8.6
-  tcl8/8.5/tcltest-*.tm"
+tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images tcl8/8.4 tcl8/8.6 tcl8/8.5/tcltest-*.tm"
 
 wine_environment() {
   # Quiet, in the prefix given, without Mono or Gecko, and with no menu entries or file
