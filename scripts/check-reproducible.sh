@@ -36,7 +36,12 @@ second=$(mktemp -d "${TMPDIR:-/tmp}/vantrel rebuild.XXXXXX")
 git clone -q --no-local "$root" "$second/source 2"
 git -C "$second/source 2" checkout -q "$(git rev-parse HEAD)"
 cache=()
-[ "$full" = 1 ] && cache=(VANTREL_CACHE="$second/cache 2")
+# Tcl's and FFmpeg's configure scripts take no spaces in the cache's path.
+second_cache=
+if [ "$full" = 1 ]; then
+  second_cache=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-cache.XXXXXX")
+  cache=(VANTREL_CACHE="$second_cache")
+fi
 echo "== a second build in $second, umask 077, time zone Asia/Shanghai$([ "$full" = 1 ] && echo ', a cache of its own')"
 (cd "$second/source 2" && umask 077 &&
   env "${cache[@]}" TZ=Asia/Shanghai bash scripts/build-windows.sh "$second/build 2" OFF &&
@@ -69,5 +74,5 @@ if [ "$differ" = 1 ]; then
   echo "check-reproducible: the builds differ; the second is kept in $second" >&2
   exit 1
 fi
-rm -rf "$second"
+rm -rf "$second" ${second_cache:+"$second_cache"}
 echo "== the two builds are the same, byte for byte"
