@@ -100,6 +100,12 @@ list_for() {
 
 cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
 
+# The testing suite's Release files are valid for a week at a time, and a mirror or a proxy may
+# serve one that has expired; Debian 13's apt then refuses the whole suite. The signature is still
+# checked, and what is taken from an index is pinned by its hash (sources.pin), so an old index
+# can give nothing but the pinned files.
+valid_until=(-o "Acquire::Check-Valid-Until=false")
+
 # Keeps only the entries whose suite the archive has (its InRelease or Release file can be read).
 existing_suites() {
   local line uri suite probe
@@ -126,7 +132,7 @@ source_state() {
   [ -s "$state/entries.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
   apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
     -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" "${valid_until[@]}")
   if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
     [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
     mv "$state/entries.new" "$state/entries"
@@ -151,7 +157,7 @@ binary_state() {
   apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
     -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
     -o "Dir::State::status=$state/status" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-    -o "APT::Architecture=amd64" -o "Debug::NoLocking=true")
+    -o "APT::Architecture=amd64" -o "Debug::NoLocking=true" "${valid_until[@]}")
   if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
     [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
     mv "$state/entries.new" "$state/entries"
