@@ -43,7 +43,7 @@ cp "$out/bench/merge_bench.exe" "$folder/"
 echo "== Windows start-up under Wine"
 "$linux/bench/startup_bench" 7 --app wine "$folder/vantrel_gui.exe" \
   --reference env TCL_LIBRARY="$tcl_library" TK_LIBRARY="$tk_library" wine "$earlier/$wish" \
-  "$(winepath -w bench/reference_window.tcl)" "${icons[@]}" \
+  -encoding utf-8 "$(winepath -w bench/reference_window.tcl)" "${icons[@]}" \
   --other "earlier release" 1.05 wine "$earlier/vantrel_gui.exe" --no-idle
 
 echo
