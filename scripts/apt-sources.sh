@@ -122,42 +122,25 @@ existing_suites() {
   rm -rf "$probe"
 }
 
-# Sets `apt` to the options of release $1's source index in its own state in the cache, and reads
-# the index again when the machine's entries changed or it is older than six hours.
-source_state() {
-  local release=$1 state
+# Sets `apt` to the options of an apt state of its own in the cache for release $1: its source
+# index (`source`) or its index of binary packages for amd64 (`binary`, with an empty list of
+# installed packages). Reads the index again when the machine's entries changed or it is older
+# than six hours.
+apt_state() {
+  local release=$1 kind=$2 state type=deb-src extra=()
   state=$cache/apt/$release
-  mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
-  list_for "$release" deb-src >"$state/entries.new"
-  [ -s "$state/entries.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
-  apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
-    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" "${valid_until[@]}")
-  if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
-    [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
-    mv "$state/entries.new" "$state/entries"
-    existing_suites <"$state/entries" >"$state/sources.list"
-    [ -s "$state/sources.list" ] || { echo "apt-sources: the archive has no suite of $release" >&2; exit 1; }
-    apt-get "${apt[@]}" update >"$state/update.log" 2>&1 ||
-      { tail -n 20 "$state/update.log" >&2; exit 1; }
-    touch "$state/updated"
+  if [ "$kind" = binary ]; then
+    state=$cache/apt/$release-binary-pinned type=deb
+    extra=(-o "Dir::State::status=$state/status" -o "APT::Architecture=amd64"
+      -o "Debug::NoLocking=true")
   fi
-  rm -f "$state/entries.new"
-}
-
-# Sets `apt` to the options of release $1's index of binary packages (amd64), in a state of its
-# own in the cache like the source index's.
-binary_state() {
-  local release=$1 state
-  state=$cache/apt/$release-binary-pinned
   mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/sources.list.d"
-  list_for "$release" deb >"$state/entries.new"
+  list_for "$release" "$type" >"$state/entries.new"
   [ -s "$state/entries.new" ] || { echo "apt-sources: no deb entry for $codename in $etc" >&2; exit 1; }
-  : >"$state/status"
+  [ -e "$state/status" ] || : >"$state/status"
   apt=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
     -o "Dir::State::Lists=$state/lists" -o "Dir::Cache::Archives=$state/archives"
-    -o "Dir::State::status=$state/status" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-    -o "APT::Architecture=amd64" -o "Debug::NoLocking=true" "${valid_until[@]}")
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" "${extra[@]}" "${valid_until[@]}")
   if ! cmp -s "$state/entries.new" "$state/entries" || [ ! -s "$state/sources.list" ] ||
     [ -z "$(find "$state/updated" -mmin -360 2>/dev/null)" ]; then
     mv "$state/entries.new" "$state/entries"
@@ -213,7 +196,7 @@ case "${1:-}" in
     dir=${1:?usage: apt-sources.sh fetch [--release CODENAME] DIR PACKAGE...}
     shift
     mkdir -p "$dir"
-    source_state "$release"
+    apt_state "$release" source
     for package in "$@"; do
       # The newest version first; a mirror that lists a version (often a security update) but does
       # not serve its files gives way to the next one it does serve.
@@ -241,7 +224,7 @@ case "${1:-}" in
         deb=$dir/${package}_${version#*:}_amd64.deb
         if [ ! -f "$deb" ] || [ "$(sha256sum <"$deb" | cut -d' ' -f1)" != "$sha" ]; then
           rm -f "$deb"
-          binary_state "$release"
+          apt_state "$release" binary
           (cd "$dir" && apt-get "${apt[@]}" download "$package=$version" >"$dir/fetch.log" 2>&1) ||
             { tail -n 5 "$dir/fetch.log" >&2; echo "apt-sources: $package $version is not served by $release" >&2; exit 1; }
           [ "$(sha256sum <"$deb" | cut -d' ' -f1)" = "$sha" ] ||
@@ -252,7 +235,7 @@ case "${1:-}" in
       fi
       dsc=$dir/${package}_${version#*:}.dsc
       if ! pinned_dsc_ok "$dsc" "$sha" 2>/dev/null; then
-        source_state "$release"
+        apt_state "$release" source
         (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" >"$dir/fetch.log" 2>&1) ||
           { tail -n 5 "$dir/fetch.log" >&2; echo "apt-sources: $package $version is not served by $release" >&2; exit 1; }
         pinned_dsc_ok "$dsc" "$sha" || exit 1
