@@ -135,13 +135,13 @@ void App::set_up_drops() {
                    {".", DropKind::any}};
   switch (DnD_AVAILABLE) {
     case DropSource::system: {
-      Expected<std::unique_ptr<FileDropWatch>> watch =
+      Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> watch =
           FileDropWatch::start(tk::native_frame(root_, ".").value_or(0),
                                [this](const FileDrop& d) { on_system_drop(d); });
       // A window the system refuses to give drops works without them; there is nothing to
       // install that would change that, so the status line says what the system said.
       if (!watch) {
-        window_->set_status(drops_unavailable(system_refusal(watch.error())));
+        window_->set_status(drops_unavailable(watch_refusal(watch.error())));
         return;
       }
       drop_watch_ = std::move(*watch);

@@ -1,5 +1,7 @@
 #include "input/drop_targets.hpp"
 
+#include <algorithm>
+
 #include "input/media_kinds.hpp"
 #include "platform/file_drops.hpp"
 #include "platform/system.hpp"
@@ -11,12 +13,13 @@ namespace vantrel {
 DropSource DnD_AVAILABLE = DropSource::none;
 std::string DnD_FAILURE;
 
-DropSource load_dnd(tk::Interp& interp) {
+DropSource load_dnd(tk::Interp& interp, TkdndOrigin origin) {
   DnD_FAILURE.clear();
   if (system_file_drops_supported()) return DropSource::system;
   const Expected<void, std::string> loaded = tk::load_tkdnd(interp);
   if (loaded) return DropSource::tkdnd;
-  if (tk::carries_tkdnd()) DnD_FAILURE = loaded.error().empty() ? "tkdnd" : loaded.error();
+  if (origin == TkdndOrigin::carried)
+    DnD_FAILURE = loaded.error().empty() ? "tkdnd" : loaded.error();
   return DropSource::none;
 }
 
@@ -37,9 +40,20 @@ std::string drops_unavailable(std::string_view message) {
 }
 
 std::string system_refusal(const SystemError& error) {
-  const std::string text = trim_white_space(error.message);
+  // The status shows one line: the system's lines are joined, so that the code stays in it.
+  std::string text;
+  for (std::size_t at = 0; at <= error.message.size();) {
+    const std::size_t end = std::min(error.message.find_first_of("\r\n", at), error.message.size());
+    const std::string line = trim_white_space(std::string_view(error.message).substr(at, end - at));
+    if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+    at = end + 1;
+  }
   const bool latin = !text.empty() && static_cast<unsigned char>(text.back()) < 0x80;
   return text + (latin ? " " : "") + "错误代码 " + std::to_string(error.code);
+}
+
+std::string watch_refusal(const DropWatchRefusal& refusal) {
+  return refusal.error ? system_refusal(*refusal.error) : "窗口不接受文件拖放";
 }
 
 namespace {

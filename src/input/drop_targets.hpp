@@ -9,8 +9,10 @@
 
 #include "input/drop_route.hpp"
 #include "input/field_changes.hpp"
+#include "platform/file_drops.hpp"
 #include "platform/opener.hpp"
 #include "platform/system_error.hpp"
+#include "tk/dnd.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -33,10 +35,16 @@ extern DropSource DnD_AVAILABLE;
 /// install hint answers).
 extern std::string DnD_FAILURE;
 
+/// Where tkdnd comes from: the system's (the program built from source), or the one the program
+/// carries inside itself.
+enum class TkdndOrigin { system, carried };
+
 /// Decides the source of drops: the system's own where it has them, without loading anything;
 /// else tkdnd, loaded into the interpreter when it can be; else none (and, for a tkdnd the
 /// program carries, `DnD_FAILURE` says why).
-DropSource load_dnd(tk::Interp& interp);
+DropSource load_dnd(tk::Interp& interp, TkdndOrigin origin = tk::carries_tkdnd()
+                                                                 ? TkdndOrigin::carried
+                                                                 : TkdndOrigin::system);
 
 /// The status text shown when drops are not available because tkdnd could not be loaded: how to
 /// install it. Windows takes its drops from the system and never tkdnd, so there is nothing to
@@ -48,10 +56,14 @@ std::string dnd_install_hint(Desktop desktop);
 /// reason, "）". The reason is the first line of the component's message, trimmed of white space.
 std::string drops_unavailable(std::string_view message);
 
-/// The reason for a refusal that the system reported: its own text for the error, then
-/// "错误代码 " and the number (a space between the two where the text ends in a Latin letter or
-/// sign).
+/// The reason for a refusal that the system reported: its own text for the error, its lines
+/// joined by a space, then "错误代码 " and the number (a space between the two where the text
+/// ends in a Latin letter or sign). One line, so that `drops_unavailable` keeps the number.
 std::string system_refusal(const SystemError& error);
+
+/// The reason for a window that the system would not watch for drops: the system's error as
+/// `system_refusal` says it, or, where the system reported none, "窗口不接受文件拖放".
+std::string watch_refusal(const DropWatchRefusal& refusal);
 
 /// What a drop changes, from the dropped items in order (`parse_dnd_list` reads them from a drop
 /// string) and the fields as they stand.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct FileDrop {
   std::vector<std::string> paths;
 };
 
+/// Why the system would not watch a window for file drops.
+struct DropWatchRefusal {
+  /// The error the system reported; none where it reported none: the window did not keep the
+  /// mark that makes it accept drops, which the system sets without saying whether it could.
+  std::optional<SystemError> error;
+};
+
 /// True where the system delivers file drops to a native window itself (Windows).
 bool system_file_drops_supported();
 
@@ -31,7 +39,8 @@ class FileDropWatch {
   /// that runs the window's messages, with each drop on it or on a window inside it. Fails when
   /// the system refuses, or has no such drops. An exception from `handler` ends that drop's
   /// handling silently: drops report nothing.
-  static Expected<std::unique_ptr<FileDropWatch>> start(std::uintptr_t window, Handler handler);
+  static Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> start(std::uintptr_t window,
+                                                                          Handler handler);
 
   /// The system's side of a watch; only `start` makes one.
   struct State;

@@ -13,8 +13,9 @@ bool system_file_drops_supported() {
   return false;
 }
 
-Expected<std::unique_ptr<FileDropWatch>> FileDropWatch::start(std::uintptr_t, Handler) {
-  return Unexpected(errno_error(ENOTSUP));
+Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> FileDropWatch::start(std::uintptr_t,
+                                                                                Handler) {
+  return Unexpected(DropWatchRefusal{errno_error(ENOTSUP)});
 }
 
 FileDropWatch::FileDropWatch(std::unique_ptr<State> state) : state_(std::move(state)) {}

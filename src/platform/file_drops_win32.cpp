@@ -74,28 +74,29 @@ bool system_file_drops_supported() {
   return true;
 }
 
-Expected<std::unique_ptr<FileDropWatch>> FileDropWatch::start(std::uintptr_t handle,
-                                                              Handler handler) {
+Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> FileDropWatch::start(
+    std::uintptr_t handle, Handler handler) {
+  const auto refused = [](DWORD code) { return Unexpected(DropWatchRefusal{windows_error(code)}); };
   const HWND window = reinterpret_cast<HWND>(handle);
-  if (!::IsWindow(window)) return Unexpected(windows_error(ERROR_INVALID_WINDOW_HANDLE));
+  if (!::IsWindow(window)) return refused(ERROR_INVALID_WINDOW_HANDLE);
   auto state = std::make_unique<State>();
   state->window = window;
   state->handler = std::move(handler);
-  if (!::SetPropW(window, state_property, state.get()))
-    return Unexpected(windows_error(::GetLastError()));
+  if (!::SetPropW(window, state_property, state.get())) return refused(::GetLastError());
   ::SetLastError(0);
   state->previous = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watching_procedure)));
   if (!state->previous && ::GetLastError() != 0) {
-    const SystemError error = windows_error(::GetLastError());
+    const DWORD code = ::GetLastError();
     ::RemovePropW(window, state_property);
-    return Unexpected(error);
+    return refused(code);
   }
+  // DragAcceptFiles returns nothing and sets no error code: whether the window took the mark is
+  // read from its style, and a window that did not has no error to report.
   ::DragAcceptFiles(window, TRUE);
   if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
-    const SystemError error = windows_error(::GetLastError());
     restore(*state);
-    return Unexpected(error);
+    return Unexpected(DropWatchRefusal{});
   }
   // A program run as administrator still takes drops from Explorer, which runs with less rights.
   ::ChangeWindowMessageFilterEx(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);

@@ -1,6 +1,6 @@
 #include "platform/file_replace.hpp"
 
-#include <chrono>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +27,15 @@ std::string temporary_for(std::string_view path, unsigned long process, unsigned
          std::to_string(count);
 }
 
+std::optional<unsigned long> temporary_process(std::string_view name, std::string_view target) {
+  if (!is_temporary_for(name, target)) return std::nullopt;
+  const std::string_view digits = name.substr(target.size() + marker.size());
+  unsigned long process = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), process);
+  if (error != std::errc() || *end != '-') return std::nullopt;
+  return process;
+}
+
 bool is_temporary_for(std::string_view name, std::string_view target) {
   if (name.size() <= target.size() + marker.size() || name.substr(0, target.size()) != target ||
       name.substr(target.size(), marker.size()) != marker)
@@ -37,19 +46,18 @@ bool is_temporary_for(std::string_view name, std::string_view target) {
          all_digits(numbers.substr(dash + 1));
 }
 
-Expected<int> remove_stale_temporaries(std::string_view path, int age_seconds) {
+Expected<int> remove_stale_temporaries(std::string_view path) {
   const fs::path target = to_path(replacement_target(path));
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string target_name = from_path(target.filename());
-  const auto now = fs::file_time_type::clock::now();
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!is_temporary_for(from_path(it->path().filename()), target_name)) continue;
+    const std::optional<unsigned long> process =
+        temporary_process(from_path(it->path().filename()), target_name);
+    if (!process || process_is_running(*process)) continue;
     std::error_code file_ec;
     if (!fs::is_regular_file(fs::symlink_status(it->path(), file_ec))) continue;
-    const auto written = fs::last_write_time(it->path(), file_ec);
-    if (file_ec || now - written <= std::chrono::seconds(age_seconds)) continue;
     if (!fs::remove(it->path(), file_ec)) return Unexpected(error_from(file_ec));
     ++removed;
   }

@@ -2,6 +2,7 @@
 // over it. The temporary files' names are made and recognised here alone.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ std::string temporary_for(std::string_view path, unsigned long process, unsigned
 /// before or after.
 bool is_temporary_for(std::string_view name, std::string_view target);
 
+/// The process number in a name that `is_temporary_for` accepts; none for any other name, or a
+/// number too large for the system to hold.
+std::optional<unsigned long> temporary_process(std::string_view name, std::string_view target);
+
 /// The file that a replacement of `path` writes: `path` with its symbolic links followed (as
 /// far as they lead, also to a file that does not exist yet), so that a link stays a link. On
 /// Windows `path` itself.
@@ -30,11 +35,11 @@ std::string replacement_target(std::string_view path);
 /// No temporary file is left behind on failure.
 Expected<void> write_file_replacing(std::string_view path, std::string_view content);
 
-/// Removes the temporary files that replacements of `path` made and a killed writer left
-/// behind, when they were last written more than `age_seconds` ago: younger ones may belong to a
-/// copy of the program that is writing right now. Only regular files whose names
-/// `is_temporary_for` accepts are touched. Returns how many were removed; the error of the first
-/// one that could not be.
-Expected<int> remove_stale_temporaries(std::string_view path, int age_seconds);
+/// Removes the temporary files that replacements of `path` made and a writer that was killed left
+/// behind: regular files whose names `is_temporary_for` accepts and whose process no longer runs
+/// (`process_is_running`), as a lock file's owner is checked. One whose process runs may be
+/// written right now, by another copy of the program. Nothing else is touched. Returns how many
+/// were removed; the error of the first one that could not be.
+Expected<int> remove_stale_temporaries(std::string_view path);
 
 }  // namespace vantrel

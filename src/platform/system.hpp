@@ -75,6 +75,11 @@ bool locale_encoding_is_unset_or_ascii();
 /// The local time now, as the C library breaks it down.
 std::tm local_time();
 
+/// True unless the system says that no process of that number runs now, whoever's it would be.
+/// A number no process of this system can have (0, or one too large) counts as running: nothing
+/// is known of it.
+bool process_is_running(unsigned long process);
+
 /// An error number (errno) with the system's text for it.
 SystemError errno_error(int code);
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/fd.hpp"
@@ -186,6 +188,13 @@ std::tm local_time() {
   std::tm tm{};
   ::localtime_r(&now, &tm);
   return tm;
+}
+
+bool process_is_running(unsigned long process) {
+  // A number beyond pid_t would turn negative and name a process group; 0 names the caller's.
+  if (process == 0 || process > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
+    return true;
+  return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
 }
 
 SystemError errno_error(int code) {

@@ -192,6 +192,18 @@ std::tm local_time() {
   return tm;
 }
 
+bool process_is_running(unsigned long process) {
+  if (process == 0) return true;
+  const Handle h(
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process)));
+  // No such process: the system says the number is not valid. Any other refusal (one of another
+  // user's, say) is a process that runs.
+  if (!h.valid()) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  // A process that has ended but whose handle someone still holds.
+  DWORD code = 0;
+  return !::GetExitCodeProcess(h.get(), &code) || code == STILL_ACTIVE;
+}
+
 SystemError errno_error(int code) {
   return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
 }

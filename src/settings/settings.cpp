@@ -89,10 +89,10 @@ Expected<void, std::string> write_settings_file(std::string_view path, const Jso
   if (!text) return Unexpected(text.error());
   if (const Expected<void> written = write_file_replacing(path, *text); !written)
     return Unexpected(describe(written.error()));
-  // A save that was killed part way left its temporary file behind; one older than a minute
-  // belongs to no save still running, whichever copy of the program made it. What cannot be
-  // removed now is tried again at the next save.
-  (void)remove_stale_temporaries(path, 60);
+  // A save that was killed part way left its temporary file behind, named for its process; once
+  // that process has ended, no save is writing it. What cannot be removed now is tried again at
+  // the next save.
+  (void)remove_stale_temporaries(path);
   return {};
 }
 

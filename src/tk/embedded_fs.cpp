@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/memory_file.hpp"
 #include "tk/tcl_text.hpp"
 
 namespace tk {
@@ -218,28 +219,55 @@ int match_in_directory(Tcl_Interp* interp, Tcl_Obj* result, Tcl_Obj* path, const
   for (const auto& [entry, data] : m.files) collect(entry);
   for (const std::string& entry : m.folders) collect(entry);
   for (const std::string& name : names) {
-    Tcl_Obj* tail = Tcl_NewStringObj(name.c_str(), static_cast<int>(name.size()));
-    Tcl_ListObjAppendElement(interp, result, Tcl_FSJoinToPath(path, 1, &tail));
+    const ObjRef tail(Tcl_NewStringObj(name.c_str(), static_cast<int>(name.size())));
+    Tcl_Obj* tails[] = {tail.get()};
+    Tcl_ListObjAppendElement(interp, result, Tcl_FSJoinToPath(path, 1, tails));
   }
   return TCL_OK;
 }
 
+// Shared objects are loaded from memory: Tcl would otherwise copy one to a file in the temporary
+// folder, which others may write and which may not allow executing. The copy in memory is mapped
+// by the system's loader through its own path, and the handle is the native one.
+int load_file(Tcl_Interp* interp, Tcl_Obj* path, Tcl_LoadHandle* handle,
+              Tcl_FSUnloadFileProc** unload, int flags) {
+  std::string_view data;
+  const std::string name = to_utf8(path);
+  const auto refuse = [&](int error, const std::string& why) {
+    // Any error but EXDEV: Tcl then does not fall back to its copy in a temporary folder.
+    Tcl_SetErrno(error);
+    if (interp) Tcl_SetObjResult(interp, from_utf8("couldn't load file \"" + name + "\": " + why));
+    return TCL_ERROR;
+  };
+  if (kind_of(normalized(path), &data) != Kind::file) return refuse(ENOENT, "no such file");
+  vantrel::Expected<vantrel::MemoryFile> memory =
+      vantrel::MemoryFile::create(name.substr(name.rfind('/') + 1), data);
+  if (!memory) return refuse(EACCES, vantrel::describe(memory.error()));
+  // Kept open for good: the loader knows an object by the path it was opened by, and a later
+  // memory file given the same number would be taken for this one.
+  static std::vector<vantrel::MemoryFile> loaded;
+  const vantrel::MemoryFile& file = loaded.emplace_back(std::move(*memory));
+  const ObjRef native(from_utf8(file.path()));
+  if (Tcl_LoadFile(interp, native.get(), nullptr, flags, nullptr, handle) != TCL_OK) {
+    std::string why = interp ? to_utf8(Tcl_GetObjResult(interp)) : "";
+    // The loader's reason, without the memory file's own name.
+    const std::string own = file.path() + ": ";
+    if (const std::size_t at = why.rfind(own); at != std::string::npos)
+      why = why.substr(at + own.size());
+    return refuse(ENOEXEC, why);
+  }
+  // The native handle unloads itself.
+  *unload = nullptr;
+  return TCL_OK;
+}
+
 const Tcl_Filesystem embedded_filesystem = {
-    "embedded",
-    sizeof(Tcl_Filesystem),
-    TCL_FILESYSTEM_VERSION_1,
-    path_in_filesystem,
-    dup_rep,
+    "embedded", sizeof(Tcl_Filesystem), TCL_FILESYSTEM_VERSION_1, path_in_filesystem, dup_rep,
     free_rep,
     nullptr,  // internalToNormalizedProc
     nullptr,  // createInternalRepProc
     nullptr,  // normalizePathProc: the names are normal as they stand
-    path_type,
-    separator,
-    stat,
-    access,
-    open_channel,
-    match_in_directory,
+    path_type, separator, stat, access, open_channel, match_in_directory,
     nullptr,  // utimeProc
     nullptr,  // linkProc
     nullptr,  // listVolumesProc: inside an ordinary absolute path, no volume of its own
@@ -253,7 +281,8 @@ const Tcl_Filesystem embedded_filesystem = {
     nullptr,  // renameFileProc
     nullptr,  // copyDirectoryProc
     stat,     // lstatProc: there are no links
-    nullptr,  // loadFileProc
+    // Tcl calls it with the flags of `load` as a fifth argument (Tcl_FSLoadFileProc2).
+    reinterpret_cast<Tcl_FSLoadFileProc*>(reinterpret_cast<void (*)()>(&load_file)),
     nullptr,  // getCwdProc
     nullptr,  // chdirProc
 };
@@ -288,6 +317,9 @@ vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
   if (mounts().empty() && Tcl_FSRegister(nullptr, &embedded_filesystem) != TCL_OK)
     return vantrel::Unexpected(std::string("Tcl refused the filesystem"));
   mounts().push_back(std::move(mount));
+  // Tcl remembers which filesystem a path it has looked at belongs to: a path looked up before
+  // this mount would still go to the disk.
+  Tcl_FSMountsChanged(&embedded_filesystem);
   return {};
 }
 

@@ -30,11 +30,20 @@ std::string& embedded_root() {
   return root;
 }
 
+// Why the script library compiled into the program could not be served; "" where it was.
+std::string& embedded_failure() {
+  static std::string reason;
+  return reason;
+}
+
 // Tcl loads the system's encoding while it starts (Tcl_FindExecutable), from the folders where it
 // would look for its script library outside a program that carries one: TCL_LIBRARY, and "lib"
 // and "library" above the program's folder (for C:\vantrel\vantrel_gui.exe, C:\lib\tcl8.6). Tcl is
 // brought up first, reading nothing, and told to search nowhere; the encoding is then loaded from
-// the program's own library once that is served.
+// the program's own library once that is served. An interpreter made before Tcl_FindExecutable
+// relies on Tcl 8.6's start-up order (the first interpreter initialises the library, and finding
+// the executable then loads the encoding): checked with 8.6.18, and the Windows library test
+// fails should another version change it.
 void search_no_encodings_until_served() {
   Tcl_DeleteInterp(Tcl_CreateInterp());
   const ObjRef none(Tcl_NewListObj(0, nullptr));
@@ -49,7 +58,11 @@ void use_embedded_library() {
   const char* program = Tcl_GetNameOfExecutable();
   if (files.empty() || !program) return;
   const std::string root = std::string(program) + "/lib";
-  if (!mount_embedded_files(root, files)) return;
+  if (const vantrel::Expected<void, std::string> mounted = mount_embedded_files(root, files);
+      !mounted) {
+    embedded_failure() = mounted.error();
+    return;
+  }
   embedded_root() = root;
   const ObjRef search(Tcl_NewListObj(0, nullptr));
   Tcl_ListObjAppendElement(nullptr, search.get(), from_utf8(root + "/tcl8.6/encoding"));
@@ -66,7 +79,8 @@ void use_embedded_library() {
 // into) and, on Unix, the package path compiled into Tcl; the first package or module found of
 // the highest version would run, msgcat, which Tk asks for, among them. Run after Tcl_Init and
 // before Tk_Init: nothing but Tcl's own init.tcl has run by then. A lambda for `apply`, given the
-// folder the library is served in.
+// folder the library is served in. It confines the interpreters the program makes; one that a
+// script makes with `interp create` starts with Tcl's own searches (the program makes none).
 const char* const confine_to_library = R"tcl({root} {
   set ::auto_path [list $::tcl_library $root]
   set ::tcl_pkgPath {}
@@ -94,7 +108,9 @@ vantrel::Expected<std::unique_ptr<Interp>, std::string> Interp::create(const Opt
   // A program that carries its library never falls back to one on disk.
   if (!embedded_library().empty() && embedded_root().empty())
     return vantrel::Unexpected(
-        std::string("the script library carried inside the program could not be served"));
+        "the script library carried inside the program could not be served: " +
+        (embedded_failure().empty() ? std::string("the program's own path is unknown")
+                                    : embedded_failure()));
   Tcl_Interp* raw = Tcl_CreateInterp();
   auto interp = std::make_unique<Interp>(Key(), raw);
   if (!embedded_root().empty()) {

@@ -2,7 +2,9 @@
 // drop handling, and the window without tkdnd.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -257,6 +259,41 @@ TEST_F(Drops, ADragFromAnotherProgramReachesTheFieldWithItsNamesIntact) {
   drag_from_another_program(*interp, *ui, dir(), {chinese, spaced}, x, y);
   EXPECT_EQ(ui->audio_var.get(), chinese);
   EXPECT_EQ(ui->video_var.get(), "");
+}
+
+// The tkdnd the one-file program carries is loaded from memory: no file is made in the temporary
+// folder (which others may write, and which may not allow executing), its shared object is mapped
+// from a memory file, and a drag from another program reaches the field.
+TEST_F(Drops, ADragFromAnotherProgramReachesATkdndLoadedFromMemory) {
+  const fs::path temporary = dir() / "shared temporary folder";
+  fs::create_directories(temporary);
+  fs::permissions(temporary, fs::perms::all | fs::perms::sticky_bit);
+  const ScopedEnv tmpdir("TMPDIR", temporary.string());
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, temporary.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  restart_window(Dnd::carried);
+  ASSERT_EQ(DnD_AVAILABLE, DropSource::tkdnd);
+  make_app();
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
+  alignas(inotify_event) char events[4096];
+  const ssize_t n = ::read(watch, events, sizeof events);
+  EXPECT_EQ(n, -1) << "a file was made in the temporary folder: "
+                   << (n > 0 ? reinterpret_cast<inotify_event*>(events)->name : "");
+  ::close(watch);
+  EXPECT_TRUE(fs::is_empty(temporary));
+  const std::string maps = read_text("/proc/self/maps");
+  EXPECT_NE(maps.find("/memfd:libtkdnd"), std::string::npos) << "tkdnd is not mapped from memory";
+  EXPECT_NE(tcl({"package", "ifneeded", "tkdnd", tcl({"package", "present", "tkdnd"})})
+                .find("vantrel carried tkdnd"),
+            std::string::npos);
+
+  const std::string chinese = (dir() / "音频 轨道.m4a").string();
+  eval("update");
+  const int x = std::stoi(tcl({"winfo", "rootx", ui->audio_entry})) + 40;
+  const int y = std::stoi(tcl({"winfo", "rooty", ui->audio_entry})) + 5;
+  drag_from_another_program(*interp, *ui, dir(), {chinese}, x, y);
+  EXPECT_EQ(ui->audio_var.get(), chinese);
 }
 
 // A drag source that quits or crashes during a drop (a file manager's transient window, say)
@@ -527,6 +564,21 @@ TEST_F(WithoutDnd, TheWindowComesUpWithTheHintAndWorksByTypingAndPickers) {
   ASSERT_EQ(DnD_AVAILABLE, DropSource::none);
   make_app();
   EXPECT_EQ(ui->status_var.get(), "就绪。（如需拖放，请安装 tkdnd：sudo apt install tkdnd）");
+  expect_typing_and_pickers();
+}
+
+// The tkdnd the program carries, when it cannot be loaded, leaves the window without drops and
+// says why with Tcl's reason: installing a tkdnd would change nothing.
+TEST_F(WithoutDnd, ACarriedTkdndThatCannotLoadSaysWhyAndTheWindowWorksByTypingAndPickers) {
+  restart_window(Dnd::carried_unloadable);
+  ASSERT_EQ(DnD_AVAILABLE, DropSource::none);
+  make_app();
+  const std::string status = ui->status_var.get();
+  std::cout << "[ status   ] " << status << "\n";
+  EXPECT_EQ(status.rfind("就绪。（拖放不可用：couldn't load file \"", 0), 0u) << status;
+  EXPECT_NE(status.find("/libtkdnd"), std::string::npos) << status;
+  EXPECT_EQ(status.find("/proc/self/fd"), std::string::npos) << status;
+  EXPECT_EQ(status.substr(status.size() - 3), "）");
   expect_typing_and_pickers();
 }
 

@@ -2,11 +2,51 @@
 
 #include <sys/stat.h>
 
+#include <deque>
+
 #include "input/drop_targets.hpp"
+#include "tk/embedded_fs.hpp"
 
 namespace vantrel::testing {
 
 namespace {
+
+// The folder of the system's tkdnd (Debian's package): its pkgIndex.tcl, scripts and shared
+// object.
+fs::path system_tkdnd() {
+  for (const fs::path lib : {"/usr/lib", "/usr/lib64", "/usr/local/lib"}) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(lib, ec)) {
+      const fs::path index = e.path() / "pkgIndex.tcl";
+      if (e.path().filename().string().rfind("tkdnd", 0) == 0 && fs::exists(index)) return e.path();
+    }
+  }
+  return {};
+}
+
+// Serves the system's tkdnd from inside the process, as the one-file program serves the one it
+// carries, and returns the folder that holds it; with `broken`, its shared object is no library.
+std::string mount_carried_tkdnd(bool broken) {
+  static std::deque<std::string> contents;
+  static std::deque<std::string> names;
+  static int mounts = 0;
+  const fs::path from = system_tkdnd();
+  if (from.empty()) return "";
+  std::vector<tk::EmbeddedFile> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    const bool library = e.path().extension() == ".so";
+    names.push_back(from.filename().string() + "/" + e.path().filename().string());
+    contents.push_back(broken && library ? std::string("this is no shared object\n")
+                                         : read_text(e.path()));
+    files.push_back({names.back(), contents.back()});
+  }
+  const std::string root =
+      (fs::temp_directory_path() /
+       ("vantrel carried tkdnd " + process_number() + "-" + std::to_string(mounts++)))
+          .generic_string() +
+      "/lib";
+  return tk::mount_embedded_files(root, files) ? root : "";
+}
 
 // ::test::status_var and ::test::merge_btn name the window's status variable and merge button.
 const char* const recorders = R"tcl(
@@ -50,7 +90,15 @@ void WindowTest::restart_window(Dnd dnd, const std::string& refused) {
   if (dnd == Dnd::unloadable) {
     ASSERT_TRUE(interp->eval("package ifneeded tkdnd 2.6 {error {tkdnd is not installed}}"));
   }
-  DnD_AVAILABLE = load_dnd(*interp);
+  if (dnd == Dnd::carried || dnd == Dnd::carried_unloadable) {
+    const std::string root = mount_carried_tkdnd(dnd == Dnd::carried_unloadable);
+    ASSERT_FALSE(root.empty()) << "the system's tkdnd could not be served";
+    interp->set_var("::test::carried", root);
+    ASSERT_TRUE(interp->eval("set ::auto_path [list $::test::carried]"));
+    DnD_AVAILABLE = load_dnd(*interp, TkdndOrigin::carried);
+  } else {
+    DnD_AVAILABLE = load_dnd(*interp);
+  }
   interp->set_var("::test::refused", refused);
   // The refusal's message has white space around its first line, and a second line.
   if (dnd == Dnd::refuses_registration) {

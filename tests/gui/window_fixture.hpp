@@ -36,10 +36,20 @@ class WindowTest : public ::testing::Test {
   /// The settings file of the App's program folder.
   fs::path config_path() const { return program_folder_ / settings_file_name; }
 
-  enum class Dnd { load, unloadable, refuses_registration, refuses_binding };
+  enum class Dnd {
+    load,
+    unloadable,
+    refuses_registration,
+    refuses_binding,
+    carried,
+    carried_unloadable
+  };
   /// Closes the window and opens a fresh one, as a second run of the program would; loads tkdnd
   /// as the program does, or first makes it unloadable, or makes the loaded one refuse to
-  /// register the widget `refused` as a target, or refuse its drop binding.
+  /// register the widget `refused` as a target, or refuse its drop binding. `carried` loads the
+  /// system's tkdnd as the one-file program loads the one it carries: its files served from
+  /// inside the process and found there alone; `carried_unloadable` does so with a shared object
+  /// that is no library.
   void restart_window(Dnd dnd = Dnd::load, const std::string& refused = ".");
 
   std::string tcl(const std::vector<std::string>& words) { return interp->check(words); }

@@ -71,6 +71,19 @@ TEST(DropSetUp, ARefusalSaysWhyInOneText) {
             "无效的窗口句柄。错误代码 1400");
   EXPECT_EQ(system_refusal({"WinError", 5, "Access is denied.\r\n"}),
             "Access is denied. 错误代码 5");
+  // A message of two lines keeps its number: the lines are joined before it is added.
+  const std::pair<std::string, std::string> two_lines[] = {
+      {"窗口无法接受拖放。\r\n请重试。\r\n",
+       "就绪。（拖放不可用：窗口无法接受拖放。 请重试。错误代码 317）"},
+      {"The window refused.\r\n  Try again.\r\n",
+       "就绪。（拖放不可用：The window refused. Try again. 错误代码 317）"},
+      {"\n\nOnly the second.\r", "就绪。（拖放不可用：Only the second. 错误代码 317）"},
+  };
+  for (const auto& [message, status] : two_lines)
+    EXPECT_EQ(drops_unavailable(system_refusal({"WinError", 317, message})), status);
+  // A window that would not take drops without the system reporting an error says just that.
+  EXPECT_EQ(drops_unavailable(watch_refusal({})), "就绪。（拖放不可用：窗口不接受文件拖放）");
+  EXPECT_EQ(watch_refusal({SystemError{"WinError", 5, "拒绝访问。"}}), "拒绝访问。错误代码 5");
   const std::string status = drops_unavailable(system_refusal({"WinError", 5, "拒绝访问。"}));
   EXPECT_EQ(status, "就绪。（拖放不可用：拒绝访问。错误代码 5）");
   EXPECT_EQ(status.find_first_of("()"), std::string::npos);

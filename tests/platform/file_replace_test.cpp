@@ -43,8 +43,14 @@ TEST(TemporaryNames, OnlyTheExactFormOfTheProgramsOwnCounts) {
   EXPECT_TRUE(is_temporary_for("s.json.tmp-0-0", "s.json"));
   for (const char* name :
        {"s.json.tmp-backup", "s.json.tmp-1", "s.json.tmp-1-", "s.json.tmp--1", "s.json.tmp-1-2.old",
-        "s.json.tmp-1-2-3", "s.json.tmp-a-1", "t.json.tmp-1-2", "s.json", "s.json.tmp-"})
+        "s.json.tmp-1-2-3", "s.json.tmp-a-1", "t.json.tmp-1-2", "s.json", "s.json.tmp-"}) {
     EXPECT_FALSE(is_temporary_for(name, "s.json")) << name;
+    EXPECT_FALSE(temporary_process(name, "s.json")) << name;
+  }
+  // The process a temporary file is named for; none where the number does not fit.
+  EXPECT_EQ(temporary_process("s.json.tmp-123-7", "s.json"), 123ul);
+  EXPECT_EQ(temporary_process("s.json.tmp-0-0", "s.json"), 0ul);
+  EXPECT_FALSE(temporary_process("s.json.tmp-99999999999999999999999-1", "s.json"));
 }
 
 TEST_F(FileReplace, ANewFileIsCreatedAndAnOldOneReplacedWithNothingLeftBeside) {

@@ -80,39 +80,87 @@ TEST(SettingsUnderFire, EveryKillLeavesTheOldOrTheNewFolder) {
   EXPECT_GT(mid_write, 0) << "no kill landed during a write: the test showed nothing";
 }
 
-// What killed saves leave behind is cleared by the next save that succeeds, once it is older than
-// a minute; younger ones, which a running copy may still be writing, and other files stay, those
+// A process started and ended: its number names no running process (until the system gives it
+// to another, which takes far longer than a test).
+pid_t ended_process() {
+  pid_t pid = -1;
+  char* argv[] = {const_cast<char*>("true"), nullptr};
+  if (::posix_spawnp(&pid, "true", nullptr, nullptr, argv, environ) != 0) return -1;
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// What a save that was killed leaves behind, named for its process, is cleared by the next save
+// that succeeds once that process has ended, however young it is. A leftover named for a process
+// that runs (another copy of the program may be writing it) stays, and so do other files, those
 // whose names only begin like a temporary file's among them.
-TEST(SettingsUnderFire, ASuccessfulSaveClearsTheLitterOfKilledSaves) {
+TEST(SettingsUnderFire, TheNextSaveClearsWhatAKilledSaveLeftAndNothingElse) {
   const testing::ScratchDir scratch;
   const fs::path& dir = scratch.path();
   const std::string file(settings_file_name);
   const fs::path config = dir / file;
-  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
-  const std::string old_names[] = {file + ".tmp-123-0", file + ".tmp-99999-7"};
-  const std::string kept_names[] = {file + ".tmp-456-1", "other.json.tmp-1-1", file + ".bak"};
-  const std::string foreign_names[] = {file + ".tmp-backup",  file + ".tmp-1",
-                                       file + ".tmp-1-",      file + ".tmp--1",
-                                       file + ".tmp-1-2.old", file + ".tmp-1-2-3"};
-  for (const std::string& n : foreign_names) {
-    std::ofstream(dir / n) << "mine";
-    fs::last_write_time(dir / n, two_minutes_ago);
-  }
-  for (const std::string& n : old_names) {
-    std::ofstream(dir / n) << "{";
-    fs::last_write_time(dir / n, two_minutes_ago);
-  }
-  for (const std::string& n : kept_names) std::ofstream(dir / n) << "{";
-  fs::last_write_time(dir / "other.json.tmp-1-1", two_minutes_ago);
-  fs::create_directories(dir / (file + ".tmp-dir"));
-  fs::last_write_time(dir / (file + ".tmp-dir"), two_minutes_ago);
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (is_temporary_for(entry.path().filename().string(), file))
+        names.push_back(entry.path().filename().string());
+    return names;
+  };
 
-  ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/a"), Os::posix));
-  for (const std::string& n : old_names) EXPECT_FALSE(fs::exists(dir / n)) << n;
-  for (const std::string& n : kept_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
-  for (const std::string& n : foreign_names) EXPECT_TRUE(fs::exists(dir / n)) << n;
-  EXPECT_TRUE(fs::is_directory(dir / (file + ".tmp-dir")));
-  EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/a");
+  // A writer killed during a save, until one kill lands in the middle of one.
+  std::string writer = SETTINGS_WRITER, path = config.string();
+  const std::string a = "/a", b = "/b";
+  char* argv[] = {writer.data(), path.data(), const_cast<char*>(a.c_str()),
+                  const_cast<char*>(b.c_str()), nullptr};
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  std::vector<std::string> left;
+  for (int round = 0; round < 500 && left.empty(); ++round) {
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    left = leftovers();
+  }
+  ASSERT_EQ(left.size(), 1u) << "no kill landed during a save";
+  std::cout << "[ left     ] " << left[0] << "\n";
+
+  // Leftovers of processes that run: this one, and a child that waits.
+  pid_t waiting = -1;
+  char* sleep_argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
+  ASSERT_EQ(::posix_spawnp(&waiting, "sleep", nullptr, nullptr, sleep_argv, environ), 0);
+  const std::string running[] = {temporary_for(file, static_cast<unsigned long>(::getpid()), 3),
+                                 temporary_for(file, static_cast<unsigned long>(waiting), 0),
+                                 // Numbers that no process has: nothing is known of them.
+                                 file + ".tmp-0-0", file + ".tmp-99999999999999999999999-1"};
+  const pid_t ended = ended_process();
+  ASSERT_GT(ended, 0);
+  const std::string dead = temporary_for(file, static_cast<unsigned long>(ended), 5);
+  const std::string foreign[] = {file + ".tmp-backup",
+                                 file + ".tmp-1",
+                                 file + ".tmp-1-",
+                                 file + ".tmp--1",
+                                 file + ".tmp-1-2.old",
+                                 file + ".tmp-1-2-3",
+                                 "other.json" + dead.substr(file.size()),
+                                 file + ".bak"};
+  for (const std::string& n : running) std::ofstream(dir / n) << "{";
+  for (const std::string& n : foreign) std::ofstream(dir / n) << "mine";
+  std::ofstream(dir / dead) << "{";
+  // A folder of a leftover's name is no leftover.
+  const std::string folder = temporary_for(file, static_cast<unsigned long>(ended), 6);
+  fs::create_directories(dir / folder);
+
+  ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/c"), Os::posix));
+  EXPECT_FALSE(fs::exists(dir / left[0])) << "the killed save's leftover stayed";
+  EXPECT_FALSE(fs::exists(dir / dead));
+  for (const std::string& n : running) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  for (const std::string& n : foreign) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  EXPECT_TRUE(fs::is_directory(dir / folder));
+  EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/c");
+  ::kill(waiting, SIGKILL);
+  ::waitpid(waiting, nullptr, 0);
 }
 
 }  // namespace

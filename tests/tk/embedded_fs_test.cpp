@@ -114,6 +114,25 @@ TEST_F(EmbeddedFs, AMissingFileOrAFolderOpenedAsAFileIsRefusedAsOnDisk) {
   EXPECT_EQ(tcl("file isfile {" + program_.generic_string() + "}"), "1");
 }
 
+// A path Tcl looked at before a later mount covered it is then read from the mount: Tcl is told
+// that the mounts changed, and forgets which filesystem the path belonged to.
+TEST_F(EmbeddedFs, APathLookedAtBeforeALaterMountIsThenReadFromIt) {
+  const std::string second = program_.generic_string() + "/second";
+  interp_->set_var("second", second + "/late.tcl");
+  // The same object is asked twice: Tcl keeps what it learnt about a path in the object.
+  ASSERT_EQ(tcl("file exists $second"), "0");
+  static const tk::EmbeddedFile files[] = {{"late.tcl", "set late {from the second mount}"}};
+  ASSERT_TRUE(tk::mount_embedded_files(second, files));
+  EXPECT_EQ(tcl("file exists $second"), "1");
+  EXPECT_EQ(tcl("source $second; set late"), "from the second mount");
+  // The first mount is still served.
+  EXPECT_EQ(tcl("file isfile $root/tcl8.6/hello.tcl"), "1");
+  // A second mount of the same folder is refused, with the reason.
+  const auto again = tk::mount_embedded_files(second, files);
+  ASSERT_FALSE(again);
+  EXPECT_NE(again.error().find("mounted already"), std::string::npos) << again.error();
+}
+
 TEST_F(EmbeddedFs, EncodingsAreLoadedFromItOnDemand) {
   const tk::CallResult old = interp_->eval("encoding dirs");
   ASSERT_TRUE(old);

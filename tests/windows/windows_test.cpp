@@ -201,8 +201,9 @@ TEST_F(Windows, AFolderTheShellCannotOpenIsReportedWithTheSystemsOwnText) {
 TEST_F(Windows, AWindowThatCannotTakeDropsSaysWhyAndWorksByTypingAndPickers) {
   const auto watch = FileDropWatch::start(0, [](const FileDrop&) {});
   ASSERT_FALSE(watch);
-  EXPECT_EQ(watch.error().scheme, "WinError");
-  EXPECT_EQ(watch.error().code, ERROR_INVALID_WINDOW_HANDLE);
+  ASSERT_TRUE(watch.error().error);
+  EXPECT_EQ(watch.error().error->scheme, "WinError");
+  EXPECT_EQ(watch.error().error->code, ERROR_INVALID_WINDOW_HANDLE);
 
   auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
   ASSERT_TRUE(created) << created.error();
@@ -229,6 +230,61 @@ TEST_F(Windows, AWindowThatCannotTakeDropsSaysWhyAndWorksByTypingAndPickers) {
   EXPECT_EQ(interp->get_var(w.audio_var), "C:/picked/a.m4a");
   interp->check({w.video_entry, "insert", "0", "typed.mp4"});
   EXPECT_EQ(interp->get_var(w.video_var), "typed.mp4");
+}
+
+// A window whose procedure turns down the mark that makes it accept drops: DragAcceptFiles then
+// returns as ever and no error code is set.
+LRESULT CALLBACK refusing_drops(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_STYLECHANGING && wparam == static_cast<WPARAM>(GWL_EXSTYLE))
+    reinterpret_cast<STYLESTRUCT*>(lparam)->styleNew &= ~static_cast<DWORD>(WS_EX_ACCEPTFILES);
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A window that does not take the mark comes up without drops and says so in a reason of its
+// own, not in the system's text for "no error"; typing and the pickers work.
+TEST_F(Windows, AWindowThatDoesNotTakeTheDropMarkSaysSoAndWorksByTypingAndPickers) {
+  WNDCLASSW kind{};
+  kind.lpfnWndProc = refusing_drops;
+  kind.hInstance = ::GetModuleHandleW(nullptr);
+  kind.lpszClassName = L"vantrel refusing drops";
+  ASSERT_TRUE(::RegisterClassW(&kind) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+  const HWND refusing = ::CreateWindowExW(0, kind.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0,
+                                          100, 100, nullptr, nullptr, kind.hInstance, nullptr);
+  ASSERT_NE(refusing, nullptr);
+  struct Destroy {
+    HWND window;
+    ~Destroy() { ::DestroyWindow(window); }
+  } destroy{refusing};
+  ::DragAcceptFiles(refusing, TRUE);
+  ASSERT_FALSE(::GetWindowLongPtrW(refusing, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+
+  auto created = tk::Interp::create({.library_folder = TCLTK_LIBRARIES, .app_name = ""});
+  ASSERT_TRUE(created) << created.error();
+  tk::Interp* const interp = created->get();
+  DnD_AVAILABLE = load_dnd(*interp);
+  ASSERT_EQ(DnD_AVAILABLE, DropSource::system);
+  interp->set_var("::refusing", std::to_string(reinterpret_cast<std::uintptr_t>(refusing)));
+  ASSERT_TRUE(interp->eval(R"(
+    rename wm ::test_wm
+    proc wm {args} {
+      if {$args eq {frame .}} { return [format 0x%x $::refusing] }
+      uplevel 1 [list ::test_wm {*}$args]
+    }
+    proc tk_getOpenFile {args} { return {C:/picked/a.m4a} }
+    proc tk_messageBox {args} { lappend ::boxes [dict get $args -message]; return ok })"));
+  App app(*interp, utf8(dir_));
+  const Widgets& w = app.widgets();
+  const std::string status = interp->get_var(w.status_var);
+  std::cout << "[ status   ] " << status << "\n";
+  EXPECT_EQ(status, "就绪。（拖放不可用：窗口不接受文件拖放）");
+  // The window's own procedure is its own again.
+  EXPECT_EQ(::GetWindowLongPtrW(refusing, GWLP_WNDPROC),
+            reinterpret_cast<LONG_PTR>(&refusing_drops));
+  interp->check({w.audio_browse, "invoke"});
+  EXPECT_EQ(interp->get_var(w.audio_var), "C:/picked/a.m4a");
+  interp->check({w.video_entry, "insert", "0", "typed.mp4"});
+  EXPECT_EQ(interp->get_var(w.video_var), "typed.mp4");
+  EXPECT_EQ(interp->get_var("::boxes"), "");
 }
 
 TEST_F(Windows, OutputIsReadAsUtf8WhereValidElseStrictlyByTheAnsiCodePage) {
