@@ -3,7 +3,7 @@
 #   make test   install what is missing, build, run every test (the window tests on an X server
 #               of their own)
 BUILD ?= build
-VERSION := $(shell bash -c '. scripts/common.sh && echo $$vantrel_version')
+VERSION := $(shell bash -c '. scripts/lib/common.sh && echo $$vantrel_version')
 CMAKE_FLAGS ?=
 # Where `make install` puts the program: for the user who runs it, unless told otherwise.
 PREFIX ?= $(HOME)/.local
@@ -11,7 +11,7 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  reproducible reproducible-full linux test-linux release screenshot-installer \
+  reproducible reproducible-full check-buildinfo linux test-linux release screenshot-installer \
   bench-windows fuzz screenshot format format-check clean
 
 setup:
@@ -27,7 +27,7 @@ run: build
 # LOCALE=zh_CN.UTF-8 runs them in that locale (made for the build when the system lacks it).
 LOCALE ?=
 test: build
-	bash scripts/run-tests.sh $(BUILD) $(LOCALE)
+	bash scripts/test/run.sh "$(BUILD)" $(LOCALE)
 
 # The program in PREFIX/lib/vantrel, with its desktop entry, icons and AppStream file.
 install: build
@@ -42,7 +42,7 @@ uninstall:
 # in a chroot.
 DEBIAN ?= 13
 test-fresh:
-	bash scripts/test-fresh.sh $(BUILD) $(DEBIAN)
+	bash scripts/test/fresh.sh "$(BUILD)" $(DEBIAN)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: setup
@@ -50,71 +50,76 @@ test-sanitize: setup
 	cmake --build build-asan -j$$(nproc)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  bash scripts/run-tests.sh build-asan
+	  bash scripts/test/run.sh build-asan
 
 # The Windows program as a portable folder, build-win/dist/vantrel (cross-built with mingw-w64).
 windows:
-	bash scripts/build-windows.sh build-win OFF
+	bash scripts/release/windows.sh build-win OFF
 
-# The Windows release built again in a second folder (a clone of the same commit, another time
-# zone, another umask) and compared byte for byte with build-win: the program, the zip, the
-# installer and FFmpeg's source archive, with Tcl/Tk and FFmpeg taken from the cache.
-# reproducible-full gives the second build a cache of its own, so Tcl/Tk and FFmpeg are built
-# again too.
+# The releases built again as another machine would (a clone of the same commit in another
+# folder, another home, user, host name, locale, umask and number of jobs) and compared byte for
+# byte with build-win and build-linux: every download and every file inside it. Tcl/Tk, FFmpeg
+# and tkdnd come from the cache both builds share, which the comparison names;
+# reproducible-full gives the second build a cache of its own, so they are built again too.
 reproducible:
-	bash scripts/check-reproducible.sh build-win build-linux
+	bash scripts/release/reproducible.sh build-win build-linux
 
 reproducible-full:
-	bash scripts/check-reproducible.sh --full build-win build-linux
+	bash scripts/release/reproducible.sh --full build-win build-linux
+
+# How this machine differs from the one that built a release: BUILDINFO=FILE names its BUILDINFO.
+check-buildinfo:
+	bash scripts/release/check-buildinfo.sh "$(BUILDINFO)"
 
 # The downloadable Linux program as one tarball, build-linux/vantrel-VERSION-linux-x86_64.tar.xz:
 # vantrel_gui with Tcl/Tk and tkdnd inside, built on the oldest Debian release supported.
 linux:
-	bash scripts/build-linux.sh build-linux
+	bash scripts/release/linux.sh build-linux
 
 # The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13 and 12 systems
 # without Tcl, Tk or tkdnd (needs root or sudo), and on this machine beside planted Tcl code it
 # must not use.
 test-linux: linux
-	bash scripts/test-linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
-	bash scripts/test-linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
-	bash scripts/test-linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 
 # Every download in release/, with one SHA256SUMS and one BUILDINFO (after make windows and make
 # linux).
 release:
-	bash scripts/release.sh build-win build-linux release
+	bash scripts/release/gather.sh build-win build-linux release
 
 # The Windows build's tests, run under Wine.
 test-windows: setup
-	bash scripts/test-windows.sh build-win
+	bash scripts/test/windows.sh build-win
 
 # Speed and memory: start-up against the toolkit's floor (and the one-file Linux program against
 # it and against this build), idle CPU, merge overhead, a flooding tool, and drop-list parsing.
+# In a build folder of their own, build-bench.
 bench: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$$(nproc)
-	bash scripts/build-linux.sh build-linux
-	VANTREL_LINUX_PROGRAM=build-linux/dist/vantrel/vantrel_gui bash scripts/bench.sh $(BUILD)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build-bench -j$$(nproc)
+	bash scripts/release/linux.sh build-linux
+	VANTREL_LINUX_PROGRAM=build-linux/dist/vantrel/vantrel_gui bash scripts/bench/linux.sh build-bench
 
 # The Windows build's start-up and merge under Wine against the toolkit's own shell and the tool
 # run directly, each figure with its target.
 bench-windows: setup
-	bash scripts/bench-windows.sh build-win $(BUILD)
+	bash scripts/bench/windows.sh build-win build-bench
 
 # Runs every fuzz target for FUZZ_SECONDS each, starting from the seed corpus in fuzz/corpus.
 fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
 	cmake --build build-fuzz -j$$(nproc) --target drop_list_fuzz settings_fuzz win_cmdline_fuzz
-	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	bash scripts/test/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 screenshot: build
-	bash scripts/screenshot.sh $(BUILD) docs/window.png 96
-	bash scripts/screenshot.sh $(BUILD) docs/window-200.png 192
+	bash scripts/test/screenshot.sh "$(BUILD)" docs/window.png 96
+	bash scripts/test/screenshot.sh "$(BUILD)" docs/window-200.png 192
 
 # The Windows installer's welcome page under Wine at code page 936 (after make windows).
 screenshot-installer:
-	bash scripts/screenshot-installer.sh build-win/vantrel-$(VERSION)-windows-x64-setup.exe \
+	bash scripts/test/screenshot-installer.sh build-win/vantrel-$(VERSION)-windows-x64-setup.exe \
 	  docs/installer-wine-936.png
 
 format:
@@ -126,6 +131,6 @@ format-check: setup
 
 # Never deletes through the fresh root's mounts: they are taken down first.
 clean:
-	bash scripts/test-fresh.sh --unmount $(BUILD) 12
-	bash scripts/test-fresh.sh --unmount $(BUILD) 13
-	rm -rf --one-file-system $(BUILD)
+	bash scripts/test/fresh.sh --unmount "$(BUILD)" 12
+	bash scripts/test/fresh.sh --unmount "$(BUILD)" 13
+	rm -rf --one-file-system "$(BUILD)"

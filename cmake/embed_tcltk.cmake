@@ -1,7 +1,7 @@
 # The Tcl/Tk script library compiled into the one-file program (Windows, and the downloadable
 # Linux program): every file of lib/tcl8.6 and
 # lib/tk8.6 of the Tcl/Tk build and the modules of lib/tcl8 (msgcat, which Tk asks for), but what
-# nothing in the program loads (VANTREL_TCL_LIBRARY_UNUSED, which scripts/common.sh names: Tcl's
+# nothing in the program loads (VANTREL_TCL_LIBRARY_UNUSED, which scripts/lib/common.sh names: Tcl's
 # time zones and clock messages, Tk's demos and their images, the other modules), each file's
 # bytes taken in by the assembler as they are. An entry of that list names a folder or a file;
 # "*" stands for any characters of one name. Where VANTREL_TKDND_DIR names a tkdnd folder, its

@@ -1,7 +1,7 @@
 ; The Windows installer: the portable folder for the current user, in
 ; %LOCALAPPDATA%\Programs\Vantrel, with no administrator rights; a Start-menu shortcut, a desktop
 ; shortcut (chosen by default) and an uninstall entry under HKCU. Built by
-; scripts/build-installer.sh, which defines VERSION, DIST (the portable folder), ICON, WIZARD_BMP
+; scripts/release/installer.sh, which defines VERSION, DIST (the portable folder), ICON, WIZARD_BMP
 ; and HEADER_BMP (the pictures), OUTFILE and FILES (the include file that installs and removes
 ; exactly the portable folder's files).
 Unicode true
@@ -33,7 +33,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Vantrel"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-; The program's own pictures (scripts/build-installer.sh makes them from its icon).
+; The program's own pictures (scripts/release/installer.sh makes them from its icon).
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BMP}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD_BMP}"
 !define MUI_HEADERIMAGE

@@ -61,8 +61,8 @@ done
 [ -f "$by_make/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
   fail "the AppStream file does not name the desktop entry"
-# shellcheck source=scripts/common.sh
-. "$src/scripts/common.sh"
+# shellcheck source=scripts/lib/common.sh
+. "$src/scripts/lib/common.sh"
 grep -q "<release version=\"$vantrel_version\"" "$metainfo" || fail "the AppStream file has another version"
 
 # Started as the desktop starts it: the window comes up with the program's icon for the panel.

@@ -1,6 +1,6 @@
 # The installer shows the program's own pictures, not NSIS's stock ones: the welcome and finish
 # pages' bitmap and the header bitmap that it carries are, byte for byte, the ones made from the
-# program's icon (scripts/build-installer.sh).
+# program's icon (scripts/release/installer.sh).
 #   cmake -DSETUP=vantrel-VERSION-windows-x64-setup.exe -DWIZARD=installer-wizard.bmp
 #         -DHEADER=installer-header.bmp -DWORK=folder -P check_installer_pictures.cmake
 foreach(file SETUP WIZARD HEADER)

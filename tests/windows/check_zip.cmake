@@ -1,8 +1,8 @@
 # Lists the release and checks it: the zip holds the portable folder under one folder "vantrel/":
 # the program (with Tcl/Tk and its script library inside), the bundled ffmpeg.exe, the README,
 # the third-party notice and the licences, and nothing else; the FFmpeg source archive holds Debian's source files of
-# FFmpeg and of zlib and bzip2, which ffmpeg.exe links in, the configure line and the script that
-# built ffmpeg.exe.
+# FFmpeg and of zlib and bzip2, which ffmpeg.exe links in, and the script that builds ffmpeg.exe from
+# them alone (its configure line in it), with its README.
 #   cmake -DZIP=vantrel-VERSION-windows-x64.zip -DSOURCE=vantrel-VERSION-ffmpeg-source.tar.xz
 #         -P check_zip.cmake
 cmake_policy(SET CMP0007 NEW)
@@ -65,8 +65,7 @@ foreach(package ffmpeg zlib bzip2)
   endif()
   list(APPEND dscs "${found}")
 endforeach()
-require("${sources}" "${SOURCE}" ${top}/configure-line.txt ${top}/build-ffmpeg-windows.sh
-  ${top}/README.txt)
+require("${sources}" "${SOURCE}" ${top}/build.sh ${top}/README.txt)
 message(STATUS "${SOURCE}: ${sources}")
 
 # The files are Debian's as downloaded: each matches the checksum its signed .dsc gives for it.

@@ -1,6 +1,6 @@
 // The Windows program with real parts under Wine: files dragged from a Linux program onto its
 // window, and merges by a real FFmpeg for Windows. The Linux side of each (the drag, the checksums
-// by Debian's FFmpeg) is done by scripts/wine-linux-helper.sh, which scripts/test-windows.sh
+// by Debian's FFmpeg) is done by scripts/test/wine-linux-helper.sh, which scripts/test/windows.sh
 // starts; the tests find it, the media and the tool through environment variables.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -123,7 +123,7 @@ class WindowsReal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (env(L"VANTREL_LINUX_HELPER").empty())
-      FAIL() << "run through scripts/test-windows.sh, which starts the Linux helper";
+      FAIL() << "run through scripts/test/windows.sh, which starts the Linux helper";
     program_ = dir_ / L"程序";
     fs::create_directories(program_);
     open_window(TCLTK_LIBRARIES, program_);
@@ -239,7 +239,7 @@ TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesInta
   EXPECT_TRUE(boxes().empty());
 }
 
-// The release as a user unpacks it (scripts/test-windows.sh unpacks the zip into a folder whose
+// The release as a user unpacks it (scripts/test/windows.sh unpacks the zip into a folder whose
 // path holds Chinese and spaces, and keeps the two programs alone in a folder of their own): the
 // program folder is that folder, and PATH holds no FFmpeg, so every merge runs the ffmpeg.exe that
 // the release carries, found beside the program.
@@ -250,7 +250,7 @@ class WindowsFfmpeg : public WindowsReal {
     if (HasFatalFailure()) return;
     const std::string release = env(L"VANTREL_RELEASE_DIR");
     const std::string media = env(L"VANTREL_TEST_MEDIA");
-    ASSERT_FALSE(release.empty() || media.empty()) << "run through scripts/test-windows.sh";
+    ASSERT_FALSE(release.empty() || media.empty()) << "run through scripts/test/windows.sh";
     release_ = wide_path(release);
     media_ = wide_path(media);
     wchar_t system[MAX_PATH];

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The FFmpeg that the releases carry, and its corresponding source, as the LGPL asks: Debian's
+# source packages of FFmpeg, zlib and bzip2 (pinned in deps/sources.pin, exactly as downloaded),
+# with the script that builds each program from them (deps/ffmpeg/build.sh) and a README, as one
+# archive; the programs are then built by running that archive's own ./build.sh in a folder where
+# it was unpacked, so that every release build proves that the archive rebuilds what it carries.
+#
+#   ffmpeg.sh DEST   leaves in DEST: vantrel-VERSION-ffmpeg-source.tar.xz, windows-x64/ffmpeg.exe
+#                    (with its configure line), VERSION and licenses/
+#
+# The programs are cached outside the checkout, keyed by the source files, the build script and
+# the toolchain's packages, so a second build on the same machine takes seconds.
+set -euo pipefail
+dest=${1:?usage: ffmpeg.sh DEST}
+here=$(cd "$(dirname "$0")/.." && pwd)
+for lib in common apt cache archive; do
+  # shellcheck source=/dev/null
+  . "$here/lib/$lib.sh"
+done
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$vantrel_root" log -1 --format=%ct)}
+targets=(windows-x64)
+host=x86_64-w64-mingw32
+
+# Debian's source files as pinned, checked against the archive's signed index and the pins.
+mapfile -t dscs < <(fetch_pinned "$vantrel_cache/sources/ffmpeg" ffmpeg zlib bzip2)
+[ ${#dscs[@]} -eq 3 ] || { echo "ffmpeg: the sources could not be fetched" >&2; exit 1; }
+files=()
+for dsc in "${dscs[@]}"; do
+  files+=("$dsc")
+  while read -r _ name; do files+=("$(dirname "$dsc")/$name"); done < <(dsc_files "$dsc")
+done
+version() { sed -n 's/^Version: //p' "$1"; }
+ffmpeg_package=$(version "${dscs[0]}")
+
+# The source archive.
+name=vantrel-$vantrel_version-ffmpeg-source
+rm -rf "$dest"
+mkdir -p "$dest/source/$name"
+cp "${files[@]}" "$here/deps/ffmpeg/build.sh" "$dest/source/$name/"
+cat >"$dest/source/$name/README.txt" <<SOURCE
+The corresponding source of the ffmpeg programs that Vantrel $vantrel_version carries: FFmpeg, and
+zlib and bzip2, which are linked into them.
+
+  ffmpeg_*.dsc, *.orig.tar.xz(.asc), *.debian.tar.xz   $(suite_name "$(pinned ffmpeg 1)")'s source package ffmpeg $ffmpeg_package
+  zlib_*.dsc, *.orig.tar.gz, *.debian.tar.xz           $(suite_name "$(pinned zlib 1)")'s source package zlib $(version "${dscs[1]}")
+  bzip2_*.dsc, *.orig.tar.gz, *.debian.tar.bz2         $(suite_name "$(pinned bzip2 1)")'s source package bzip2 $(version "${dscs[2]}")
+                                                       (all three exactly as apt downloaded them)
+  build.sh                                             the script that builds each program from
+                                                       them, with the configure line of each
+
+To build them again, on a Debian 12 machine with the packages g++-mingw-w64-x86-64-posix, make
+and dpkg-dev: unpack this archive, then in its folder
+
+  ./build.sh OUT
+
+OUT/windows-x64/ffmpeg.exe is then, byte for byte, the ffmpeg.exe of Vantrel $vantrel_version
+for Windows, given the versions of those packages that BUILDINFO, beside the release, names.
+SOURCE
+release_times "$dest/source"
+chmod 755 "$dest/source/$name/build.sh"
+tar_xz "$dest/source" "$name" "$dest/$name.tar.xz"
+rm -rf "$dest/source"
+
+key=$( { sha256sum "${files[@]}" | cut -d' ' -f1; printf '%s\n' "${targets[@]}"
+  toolchain_key "$host-gcc-posix" "$host-g++-posix" "$host-ar" "$host-strip" "$host-objdump" dpkg-source make
+  dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
+  sha256sum <"$here/deps/ffmpeg/build.sh"; } | cache_key)
+upstream=${ffmpeg_package#*:}
+upstream=${upstream%%-*}
+
+# The archive unpacked in a folder of its own, and its build.sh run there.
+build() {
+  local into=$1
+  unpacked=$(mktemp -d)
+  # Not a local: the trap runs when the build's subshell ends, outside this function.
+  trap 'rm -rf "$unpacked"' EXIT
+  tar -C "$unpacked" -xJf "$dest/$name.tar.xz"
+  JOBS=$vantrel_jobs "$unpacked/$name/build.sh" "$into" "${targets[@]}"
+}
+built=$vantrel_cache/ffmpeg/$upstream-$key
+cache_entry "$built" build
+cp -r "$built"/. "$dest/"

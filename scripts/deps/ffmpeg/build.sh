@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Builds the ffmpeg programs that Vantrel's releases carry from the files beside this script
+# alone: Debian's source packages of FFmpeg, zlib and bzip2, exactly as downloaded. FFmpeg is
+# built LGPL only (no --enable-gpl, no --enable-nonfree), with no network, no devices, no hardware
+# acceleration, no encoders and only the filters the ffmpeg command itself selects, while every
+# demuxer, muxer, parser, bitstream filter and native decoder stays; zlib and bzip2 are built
+# first with the same compiler and linked in statically, as Debian's FFmpeg links them.
+#
+#   ./build.sh OUT [TARGET...]   builds each TARGET (all of them unless named) into OUT/TARGET/:
+#                                the program, configure-line.txt and the build's logs; and OUT/
+#                                VERSION and OUT/licenses/ (FFmpeg's LGPL, zlib's, bzip2's)
+# Targets:
+#   windows-x64   ffmpeg.exe for 64-bit Windows, static: it imports DLLs of Windows only. Needs
+#                 Debian's g++-mingw-w64-x86-64-posix, make and dpkg-dev.
+#
+# The same sources with the same toolchain (the release's BUILDINFO names its packages and their
+# versions) give byte for byte the same programs, in any folder: FFmpeg is configured and built
+# inside its own source folder, so that the file names its code holds are relative, the linker
+# writes no time stamp and strip is given none.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(realpath -m "${1:?usage: ./build.sh OUT [TARGET...]}")
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(windows-x64)
+jobs=${JOBS:-$(nproc)}
+export TZ=UTC LC_ALL=C
+
+# The options of FFmpeg's configure that every target shares.
+common_line=(
+  --disable-autodetect --enable-zlib --enable-bzlib
+  --disable-network --disable-devices --disable-hwaccels
+  --disable-encoders --disable-filters
+  --disable-programs --enable-ffmpeg --disable-doc --disable-debug --disable-x86asm
+  --enable-static --disable-shared
+  # zlib and bzip2, built first into deps/ beside the source folder; relative, so that the
+  # configuration `ffmpeg -version` shows names no folder of the machine that built it.
+  --extra-cflags=-I../deps/include --extra-ldflags=-L../deps/lib
+)
+
+# Sets the target's compilers, configure options, program name and the check of what it needs.
+target_setup() {
+  case $1 in
+    windows-x64)
+      host=x86_64-w64-mingw32
+      # By their full names: the plain x86_64-w64-mingw32-gcc is an alternative that may name the
+      # win32 or the posix compiler.
+      cc=$host-gcc-posix ar=$host-ar ranlib=$host-ranlib strip=$host-strip program=ffmpeg.exe
+      zlib_host=$host
+      target_line=(--arch=x86_64 --target-os=mingw32 --enable-cross-compile --cross-prefix="$host-"
+        --cc="$cc" --cxx="$host-g++-posix" --pkg-config=false
+        --extra-ldflags=-static --extra-ldflags=-Wl,--no-insert-timestamp)
+      ;;
+    *) echo "build.sh: no target $1" >&2; return 2 ;;
+  esac
+}
+
+# What the program needs of the system: for Windows, DLLs of Windows alone.
+check_needs() {
+  local file=$1 imports foreign
+  case $program in
+    *.exe)
+      imports=$($host-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+      foreign=$(grep -v -i -x -E 'kernel32|user32|advapi32|bcrypt|msvcrt|ole32|shell32|shlwapi|psapi|secur32|ws2_32|gdi32|api-ms-win-[a-z0-9-]+' \
+        <<<"${imports//.dll/}" | tr '\n' ' ' || true)
+      [ -z "$foreign" ] || { echo "build.sh: $program imports $foreign" >&2; return 1; }
+      ;;
+  esac
+}
+
+# The .dsc of each package, as downloaded beside this script.
+dsc_of() {
+  local found=("$here/$1"_*.dsc)
+  [ ${#found[@]} -eq 1 ] && [ -f "${found[0]}" ] ||
+    { echo "build.sh: no single $1 .dsc beside the script" >&2; return 1; }
+  echo "${found[0]}"
+}
+
+build_target() {
+  local target=$1 work dest name
+  target_setup "$target"
+  dest=$out/$target
+  work=$(mktemp -d "$out/$target.work.XXXXXX")
+  echo "== ffmpeg for $target: building in $work"
+  local start=$SECONDS
+  mkdir -p "$work/deps/include" "$work/deps/lib"
+  for name in ffmpeg zlib bzip2; do
+    dpkg-source --no-check -x "$(dsc_of "$name")" "$work/$name" >/dev/null
+  done
+  (cd "$work/zlib" && CHOST=$zlib_host CC=$cc AR=$ar RANLIB=$ranlib CFLAGS=-O2 ./configure --static &&
+    make libz.a) >"$work/zlib.log" 2>&1 || { tail -20 "$work/zlib.log" >&2; return 1; }
+  cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$work/deps/include/"
+  cp "$work/zlib/libz.a" "$work/deps/lib/"
+  make -C "$work/bzip2" CC="$cc" AR="$ar" RANLIB="$ranlib" \
+    CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64" libbz2.a >"$work/bzip2.log" 2>&1 ||
+    { tail -20 "$work/bzip2.log" >&2; return 1; }
+  cp "$work/bzip2/bzlib.h" "$work/deps/include/"
+  cp "$work/bzip2/libbz2.a" "$work/deps/lib/"
+  local line=("${target_line[@]}" "${common_line[@]}")
+  (cd "$work/ffmpeg" && ./configure "${line[@]}" >configure.log 2>&1) ||
+    { tail -20 "$work/ffmpeg/configure.log" >&2; return 1; }
+  grep -q '^License: LGPL version 2.1 or later' "$work/ffmpeg/configure.log" ||
+    { echo "build.sh: the configured build is not LGPL" >&2; return 1; }
+  for name in zlib bzlib; do
+    grep -q "^#define CONFIG_${name^^} 1" "$work/ffmpeg/config.h" ||
+      { echo "build.sh: $name was not found by configure" >&2; return 1; }
+  done
+  make -C "$work/ffmpeg" -j"$jobs" "$program" >"$work/ffmpeg/make.log" 2>&1 ||
+    { tail -30 "$work/ffmpeg/make.log" >&2; return 1; }
+  check_needs "$work/ffmpeg/$program"
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  # strip writes the time into a Windows program's header unless SOURCE_DATE_EPOCH names one:
+  # none, as the linker.
+  SOURCE_DATE_EPOCH=0 $strip -o "$dest/$program" "$work/ffmpeg/$program"
+  if grep -a -q -F "$work" "$dest/$program"; then
+    echo "build.sh: $program names the build folder $work" >&2
+    return 1
+  fi
+  printf '%s\n' "${line[@]}" >"$dest/configure-line.txt"
+  cp "$work/zlib.log" "$work/bzip2.log" "$work/ffmpeg/configure.log" "$dest/"
+  mkdir -p "$out/licenses"
+  cp "$work/ffmpeg/COPYING.LGPLv2.1" "$out/licenses/FFmpeg-LGPL-2.1.txt"
+  cp "$work/zlib/LICENSE" "$out/licenses/zlib.txt"
+  cp "$work/bzip2/LICENSE" "$out/licenses/bzip2.txt"
+  rm -rf "$work"
+  echo "== ffmpeg for $target: built in $((SECONDS - start)) s, $(stat -c %s "$dest/$program") bytes"
+}
+
+mkdir -p "$out"
+for name in ffmpeg zlib bzip2; do
+  echo "$name $(sed -n 's/^Version: //p' "$(dsc_of "$name")")"
+done >"$out/VERSION"
+for target in "${targets[@]}"; do
+  build_target "$target"
+done

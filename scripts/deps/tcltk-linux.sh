@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds Tcl/Tk 8.6 for the one-file Linux program from Debian's own source packages, as pinned in
+# deps/sources.pin (the same Tcl/Tk as the Windows program): static libraries, threads on, Xft for
+# the fonts, and no screen-saver extension, so that the program needs of the system only the C
+# library, X11, Xft, Xext, fontconfig, FreeType and zlib. Cached outside the checkout, keyed by the
+# source files the .dsc names, the configure line, the toolchain's packages and this script.
+#
+# Reproducible: configured for a neutral prefix (the paths Tcl's and Tk's package configuration
+# and Tcl's package path record name no folder of the machine) and installed elsewhere, with the
+# source folder mapped out of the file names the code holds.
+#   tcltk-linux.sh   prints the folder the build was installed into (lib/, include/, notices/
+#                    with the licences, the version and the libraries' own needs)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+for lib in lib/common lib/apt lib/cache deps/tcltk; do
+  # shellcheck source=/dev/null
+  . "$here/$lib.sh"
+done
+tools=(CC=gcc AR=ar RANLIB=ranlib)
+tcl_flags="--disable-shared --enable-threads --prefix=$tcltk_neutral"
+tk_flags="$tcl_flags --enable-xft --disable-xss"
+
+tcltk_sources
+key=$( { printf '%s\n' "${tcltk_shas[@]}" "$tcl_flags" "$tk_flags" "${tools[@]}"
+  toolchain_key gcc ar
+  dpkg-query -W -f='${Package} ${Version}\n' libc6-dev libx11-dev libxft-dev libfontconfig-dev
+  sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; } | cache_key)
+
+build() {
+  local prefix=$1 stage
+  echo "Tcl/Tk for the one-file Linux program: building (once per source and configure line)" >&2
+  # Beside the entry's new folder, so that what a killed build left goes with that folder.
+  src=$prefix.work
+  mkdir "$src"
+  # Not a local: the trap runs when the build's subshell ends, outside this function.
+  trap 'rm -rf "$src"' EXIT
+  tcltk_unpack "$src"
+  export CFLAGS="-O2 -ffile-prefix-map=$src=."
+  stage=$src/stage
+  # shellcheck disable=SC2086
+  (cd "$tcl_dir/unix" && env "${tools[@]}" ./configure $tcl_flags >"$src/tcl.log" &&
+    make -j"$vantrel_jobs" binaries libraries >>"$src/tcl.log" 2>&1 &&
+    make install-binaries install-libraries install-headers INSTALL_ROOT="$stage" >>"$src/tcl.log") ||
+    { tail -n 20 "$src/tcl.log" >&2; return 1; }
+  # shellcheck disable=SC2086
+  (cd "$tk_dir/unix" && env "${tools[@]}" ./configure $tk_flags --with-tcl="$tcl_dir/unix" >"$src/tk.log" &&
+    make -j"$vantrel_jobs" binaries libraries >>"$src/tk.log" 2>&1 &&
+    make install-binaries install-libraries install-headers INSTALL_ROOT="$stage" >>"$src/tk.log") ||
+    { tail -n 20 "$src/tk.log" >&2; return 1; }
+  mkdir -p "$prefix/notices"
+  mv "$stage$tcltk_neutral"/* "$prefix/"
+  tcltk_check_no_folder "$prefix"/lib/*.a -- "$src" "$prefix"
+  # The libraries' own needs, as their configure found them.
+  sed -n "s/^TCL_LIBS='\(.*\)'/\1/p" "$tcl_dir/unix/tclConfig.sh" >"$prefix/notices/tcl-libs"
+  sed -n "s/^TK_LIBS='\(.*\)'/\1/p" "$tk_dir/unix/tkConfig.sh" >"$prefix/notices/tk-libs"
+  tcltk_notices "$prefix/notices"
+}
+prefix=$vantrel_cache/tcltk-linux/$key
+cache_entry "$prefix" build
+echo "$prefix"

@@ -1,0 +1,44 @@
+# Sourced by the scripts that keep long builds in the cache (lib/common.sh's vantrel_cache).
+#   cache_key [TEXT...]
+#       the first 16 hexadecimal digits of the SHA-256 of standard input followed by the texts:
+#       give it everything an entry is built from (its sources' hashes, the configure line, the
+#       toolchain's packages with their versions, the script that builds it)
+#   cache_entry ENTRY BUILD [ARG...]
+#       makes the folder ENTRY once, whole: under a lock of its own (ENTRY.lock, flock), so that
+#       two builds at once wait for each other, the command BUILD ARG... runs with a fresh empty
+#       folder beside ENTRY as its last argument, under set -e, and that folder becomes ENTRY
+#       when the command succeeds (and is removed when it fails). An ENTRY that exists is
+#       complete. Call it as a command of its own, not inside a condition: set -e does not act
+#       there. Every entry it hands out is listed in the file VANTREL_CACHE_LOG, where that is
+#       set, so that a comparison of two builds can tell what they shared.
+
+cache_key() {
+  { cat; printf '%s\n' "$@"; } | sha256sum | cut -c1-16
+}
+
+cache_entry() {
+  local entry=$1 lock new rc=0
+  shift
+  if [ ! -d "$entry" ]; then
+    mkdir -p "$(dirname "$entry")"
+    exec {lock}>"$entry.lock"
+    flock "$lock"
+    if [ ! -d "$entry" ]; then
+      # What a build that was killed left; no other build is at work on this entry now.
+      rm -rf --one-file-system "$entry".new.*
+      new=$(mktemp -d "$entry.new.XXXXXX")
+      local -
+      set +e
+      (set -e; "$@" "$new")
+      rc=$?
+      if [ "$rc" -eq 0 ]; then
+        mv "$new" "$entry" || rc=$?
+      else
+        rm -rf --one-file-system "$new"
+      fi
+    fi
+    exec {lock}>&-
+  fi
+  [ "$rc" -ne 0 ] || [ -z "${VANTREL_CACHE_LOG:-}" ] || echo "$entry" >>"$VANTREL_CACHE_LOG"
+  return "$rc"
+}

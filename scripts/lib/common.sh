@@ -1,0 +1,57 @@
+# Sourced by the project's scripts: the facts they share, each written once.
+#   vantrel_root      the checkout
+#   vantrel_scripts   its scripts/ folder
+#   vantrel_version   the one version number, as CMakeLists.txt's project() states it
+#   vantrel_cache     where long builds are kept between runs, outside the checkout
+#   vantrel_jobs      how many jobs a build runs at once (VANTREL_JOBS, else one a core)
+#   tcl_library_unused
+#                     the folders and files of Tcl/Tk's script library that nothing in the
+#                     program loads, left out of what the one-file programs carry ("*" stands for
+#                     any characters of one name)
+#   pinned PACKAGE FIELD
+#                     a field of the package's line in deps/sources.pin: 1 the Debian release,
+#                     2 the kind (dsc or deb), 4 the version, 5 the SHA-256
+#   suite_name CODENAME
+#                     the release as the notices name it ("Debian 13 (trixie)")
+#   toolchain_key PROGRAM...
+#                     the Debian packages (with their exact versions) that own the programs named,
+#                     one a line, for the key of a cache entry that they build; fails when one is
+#                     not installed
+#   sorted            sort in byte order, whatever the locale says (LC_COLLATE loses to LC_ALL)
+vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+vantrel_scripts=$vantrel_root/scripts
+vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
+vantrel_cache=${VANTREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
+vantrel_jobs=${VANTREL_JOBS:-$(nproc)}
+
+tcl_library_unused="tcl8.6/tzdata tcl8.6/msgs tk8.6/demos tk8.6/images tcl8/8.4 tcl8/8.6 tcl8/8.5/tcltest-*.tm"
+
+pinned() {
+  awk -v p="$1" -v f="$2" '!/^#/ && $3 == p { print $f }' "$vantrel_scripts/deps/sources.pin"
+}
+
+suite_name() {
+  case $1 in
+    trixie) echo "Debian 13 (trixie)" ;;
+    bookworm) echo "Debian 12 (bookworm)" ;;
+    bullseye) echo "Debian 11 (bullseye)" ;;
+    forky) echo "Debian's testing suite (forky)" ;;
+    *) echo "Debian $1" ;;
+  esac
+}
+
+toolchain_key() {
+  local program path package
+  for program in "$@"; do
+    path=$(readlink -f "$(command -v "$program")") ||
+      { echo "toolchain_key: no $program" >&2; return 1; }
+    package=$(dpkg-query -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1) ||
+      { echo "toolchain_key: no package owns $path" >&2; return 1; }
+    [ -n "$package" ] || { echo "toolchain_key: no package owns $path" >&2; return 1; }
+    echo "$package $(dpkg-query -W -f='${Version}' "$package")"
+  done
+}
+
+sorted() {
+  LC_ALL=C sort "$@"
+}

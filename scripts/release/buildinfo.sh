@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Prints BUILDINFO: what a rebuild of a release needs to give the same bytes, as Debian's
+# .buildinfo says it: the commit and its time, the system the release was built on, every package
+# installed there with its version (the toolchain among them), and the third-party sources as
+# pinned. release/check-buildinfo.sh compares a machine with it.
+#   buildinfo.sh windows|linux
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/common.sh
+. "$here/lib/common.sh"
+kind=${1:?usage: buildinfo.sh windows|linux}
+case $kind in
+  windows) what="the Windows release (the zip, the installer and FFmpeg's source archive)" ;;
+  linux) what="the Linux release (the tarball)" ;;
+  *) echo "buildinfo: windows or linux, not $kind" >&2; exit 2 ;;
+esac
+commit=$(git -C "$vantrel_root" rev-parse HEAD)
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vantrel_root" log -1 --format=%ct)}
+system=$(. /etc/os-release && echo "${PRETTY_NAME:-unknown}")
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} ${Version}\n' |
+  awk '$1 == "ii" { print $2, $3 }' | sorted)
+[ -n "$installed" ] || { echo "buildinfo: dpkg lists no installed package" >&2; exit 1; }
+cat <<INFO
+Vantrel $vantrel_version: how $what was built.
+
+Source: commit $commit of the Vantrel repository.
+Time: SOURCE_DATE_EPOCH=$epoch ($(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')), the commit's
+time; every time the release holds is this one.
+Built on: $system, $(dpkg --print-architecture).
+
+Third-party sources (scripts/deps/sources.pin: Debian release, kind, package, version, SHA-256):
+INFO
+grep -v '^#' "$vantrel_scripts/deps/sources.pin" | awk 'NF { printf "  %-9s %-4s %-8s %-26s %s\n", $1, $2, $3, $4, $5 }'
+cat <<INFO
+
+To rebuild it: on a Debian machine with the packages below, check out the commit and run
+\`make windows\` and \`make linux\`, then \`make release\`, and compare release/SHA256SUMS with the
+published one; \`make check-buildinfo BUILDINFO=this-file\` says how the machine differs.
+
+Installed-Build-Depends (every package installed on the machine that built it):
+INFO
+sed 's/^/  /' <<<"$installed"

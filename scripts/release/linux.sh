@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the downloadable Linux program: vantrel_gui as one file, with Tcl/Tk linked in
+# statically and their script library and tkdnd carried inside it and served to Tcl from there,
+# as the Windows program does. Built on the oldest Debian release supported (12), so that it runs
+# on that release and on any with a newer C library.
+#   $out/dist/vantrel                                 the folder the tarball holds
+#   $out/vantrel-VERSION-linux-x86_64.tar.xz          that folder as one tarball
+#   $out/SHA256SUMS, $out/BUILDINFO                   its SHA-256, and what a rebuild needs
+# The folder: vantrel_gui, README.txt (Chinese first, then English), THIRD-PARTY-NOTICES.txt,
+# licenses/ and install-menu-entry.sh, which adds a menu entry and the icon for the current user
+# (and takes them away with --remove).
+#
+# Reproducible as the Windows release is: pinned sources, build folders mapped out, the commit's
+# time (SOURCE_DATE_EPOCH) for every file of the tarball, sorted, with fixed owners and modes.
+#   linux.sh [OUT]   (OUT is build-linux unless named)
+set -euo pipefail
+out=${1:-build-linux}
+here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for lib in common apt cache archive; do
+  # shellcheck source=/dev/null
+  . "$here/lib/$lib.sh"
+done
+root=$vantrel_root
+export VANTREL_CACHE=$vantrel_cache VANTREL_CACHE_LOG=$out/cache-entries.txt
+: >"$VANTREL_CACHE_LOG"
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export TZ=UTC LC_ALL=C
+
+bash "$here/setup.sh" linux-release
+
+prefix=$(bash "$here/deps/tcltk-linux.sh")
+# tkdnd as Debian 12 builds it, checked against the pinned hash.
+deb=$(fetch_pinned "$vantrel_cache/sources/tkdnd" tkdnd)
+unpack_deb() { dpkg-deb -x "$deb" "$1/root"; }
+tkdnd=$vantrel_cache/tkdnd-linux/$(sha256sum <"$deb" | cut -c1-16)
+cache_entry "$tkdnd" unpack_deb
+
+build=$out/build
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF \
+  -DVANTREL_REPRODUCIBLE=ON -DVANTREL_TCLTK_PREFIX="$prefix" \
+  -DVANTREL_TKDND_DIR="$tkdnd/root/usr/lib/tkdnd2.6" \
+  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" >/dev/null
+cmake --build "$build" -j"$vantrel_jobs" --target vantrel_gui
+
+version=$vantrel_version
+dist=$out/dist/vantrel
+rm -rf "$out/dist"
+mkdir -p "$dist/licenses"
+strip -o "$dist/vantrel_gui" "$build/vantrel_gui"
+
+# What the program needs of the system: the C library, X11 and its font libraries, zlib.
+needed=$(readelf -d "$dist/vantrel_gui" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+allowed='^(libc\.so\.6|libm\.so\.6|ld-linux-x86-64\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)$'
+for lib in $needed; do
+  [[ $lib =~ $allowed ]] || { echo "build-linux: vantrel_gui needs $lib" >&2; exit 1; }
+done
+
+# The licences of what the program carries, and a notice naming each component.
+tcltk_version=$(cat "$prefix/notices/tcltk-version")
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+gcc_version=$(toolchain_key g++ | cut -d' ' -f2)
+cp "$prefix/notices/Tcl-license.terms" "$prefix/notices/Tk-license.terms" "$dist/licenses/"
+cp "$tkdnd/root/usr/share/doc/tkdnd/copyright" "$dist/licenses/tkdnd-copyright.txt"
+cp /usr/share/doc/nlohmann-json3-dev/copyright "$dist/licenses/nlohmann-json-MIT.txt"
+cp /usr/share/doc/libstdc++6/copyright "$dist/licenses/gcc-runtime-libraries.txt"
+cat >"$dist/THIRD-PARTY-NOTICES.txt" <<NOTICE
+Vantrel $version for Linux carries these components of others, built into vantrel_gui, each
+under its own licence. The licence texts are in the folder licenses/.
+
+Tcl/Tk $tcltk_version, with its script library, from Debian's testing suite's source packages
+tcl8.6 $(pinned tcl8.6 4) and tk8.6 $(pinned tk8.6 4)
+  Licence: the Tcl/Tk licence, BSD-style (licenses/Tcl-license.terms, licenses/Tk-license.terms).
+
+tkdnd 2.6, Debian 12's package tkdnd $(pinned tkdnd 4), as Debian built it
+  Licence: BSD-style (licenses/tkdnd-copyright.txt).
+
+nlohmann/json $json_version
+  Licence: MIT (licenses/nlohmann-json-MIT.txt).
+
+The GCC runtime libraries (libstdc++ and libgcc, $gcc_version), linked in
+  Licence: GPL 3 with the GCC Runtime Library Exception, which lets programs that GCC compiled
+  carry them under any terms (licenses/gcc-runtime-libraries.txt).
+
+FFmpeg is not included: the program runs the system's ffmpeg (sudo apt install ffmpeg), or an
+ffmpeg placed beside it.
+NOTICE
+sed -e "s/@VERSION@/$version/g" "$root/data/README-linux.txt" >"$dist/README.txt"
+# The menu entry's script, with the desktop entry and the icon written into it.
+bash "$here/release/menu-entry.sh" "$dist/install-menu-entry.sh"
+
+# The tarball: sorted names, the commit's time, fixed owners and modes, whatever the umask.
+release_times "$dist"
+chmod 755 "$dist/vantrel_gui" "$dist/install-menu-entry.sh"
+tarball=$out/vantrel-$version-linux-x86_64.tar.xz
+tar_xz "$out/dist" vantrel "$tarball"
+(cd "$out" && sha256sum "$(basename "$tarball")") >"$out/SHA256SUMS"
+bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"
+echo "program: $dist/vantrel_gui ($(stat -c %s "$dist/vantrel_gui") bytes; needs: $needed)"
+echo "release: $tarball"

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The downloadable Linux program as a new user meets it, on a freshly bootstrapped minimal Debian
+# of the given release that has only the libraries the program needs, a CJK font and ffmpeg (no
+# Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
+# the program started there in a chroot, on an X server of the run's own, with /tmp a tmpfs that
+# allows no executing and TMPDIR a folder every user may write; then, from outside on the same X
+# server (tests/release/drive_linux_release.tcl, with a real XDND drag source), its window's
+# texts, a typed merge and a dropped one holding exactly the inputs' packets, a dropped folder
+# remembered beside the program, nothing made in TMPDIR; and the menu entry its script adds,
+# validated, naming the unpacked program, and taken away again.
+#   linux-release.sh VERSION TARBALL   (VERSION 13 or 12; needs root or sudo)
+#   linux-release.sh --bootstrap VERSION
+#                                      only makes the cached base, when it is missing
+set -euo pipefail
+bootstrap_only=no
+if [ "${1:-}" = --bootstrap ]; then
+  bootstrap_only=yes
+  shift
+fi
+release=${1:?usage: linux-release.sh [--bootstrap] VERSION TARBALL}
+[ "$bootstrap_only" = yes ] || tarball=$(realpath "${2:?usage: linux-release.sh VERSION TARBALL}")
+here=$(cd "$(dirname "$0")/.." && pwd)
+for lib in common apt cache root fresh display; do
+  # shellcheck source=/dev/null
+  . "$here/lib/$lib.sh"
+done
+[ "$bootstrap_only" = yes ] || private_display "$0" "$@"
+
+# What the program needs of the system, a font with Chinese, and the FFmpeg it runs.
+runtime=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
+  fonts-wqy-microhei ffmpeg)
+base=$(fresh_base "$release" "${runtime[@]}")
+[ "$bootstrap_only" = no ] || exit 0
+work=$vantrel_cache/fresh-release/debian-$release
+root=$work/root
+mkdir -p "$work"
+program_pid=
+finish() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  fresh_remove "$root"
+}
+trap finish EXIT
+# Nothing of Tcl, Tk or tkdnd is on the system the program runs on.
+if as_root chroot "$base" dpkg-query -W -f='${Package}\n' | grep -E '^(tcl|tk|libtcl|libtk|tkdnd)'; then
+  echo "linux-release: the fresh system has Tcl/Tk installed" >&2
+  exit 1
+fi
+
+fresh_root "$base" "$root"
+# A temporary folder that allows no executing, a hardening many systems have, and within it a
+# folder that every user may write, named by TMPDIR.
+as_root mount -t tmpfs -o noexec,nosuid,nodev,mode=1777 tmpfs "$root/tmp"
+as_root mkdir -m 1777 "$root/tmp/shared" "$root/tmp/.X11-unix"
+as_root mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+as_root cp "$XAUTHORITY" "$root/root/.Xauthority"
+
+# The download, unpacked as a user would, and a pair to merge.
+folder="/home/用户/下载 文件"
+media="/media/测试 素材"
+as_root mkdir -p "$root$folder" "$root$media/输出 目录" "$root$media/拖入 目录"
+as_root tar -C "$root$folder" -xJf "$tarball"
+program=$folder/vantrel
+ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=2" -c:a aac "$work/音频 1.m4a"
+ffmpeg -v error -y -f lavfi -i "testsrc=size=160x120:rate=10:duration=2" -c:v mpeg4 "$work/视频 1.mp4"
+as_root mv "$work/音频 1.m4a" "$work/视频 1.mp4" "$root$media/"
+g++ -O1 -o "$work/xdnd_source" "$vantrel_root/tests/fakes/xdnd_source.cpp" -lX11
+
+echo "== the program on the fresh Debian $release"
+# A Chinese user's locale (the minimal system has no locale data: the program reads the name).
+as_root chroot "$root" /usr/bin/env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/root/.Xauthority \
+  LANG=zh_CN.UTF-8 TMPDIR=/tmp/shared PATH=/usr/local/bin:/usr/bin:/bin "$program/vantrel_gui" \
+  >"$work/program.log" 2>&1 &
+program_pid=$!
+code=0
+wish "$vantrel_root/tests/release/drive_linux_release.tcl" "$root" "$program" "$media" \
+  "$work/xdnd_source" "$work/window-debian-$release.png" || code=$?
+wait "$program_pid" || { echo "linux-release: the program ended with $?" >&2; code=1; }
+program_pid=
+cat "$work/program.log"
+if [ -n "$(ls -A "$root/tmp/shared")" ]; then
+  echo "linux-release: the program made files in TMPDIR:" >&2
+  ls -la "$root/tmp/shared" >&2
+  code=1
+fi
+[ "$code" -eq 0 ] || { echo "linux-release: $code checks failed on Debian $release" >&2; exit 1; }
+
+echo "== the menu entry"
+as_root chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin sh "$program/install-menu-entry.sh"
+entry=$root/root/.local/share/applications/org.vantrel.Vantrel.Download.desktop
+icon=$root/root/.local/share/icons/hicolor/scalable/apps/org.vantrel.Vantrel.Download.svg
+desktop-file-validate "$entry"
+grep -q -x -F "Exec=\"$program/vantrel_gui\"" "$entry" ||
+  { grep Exec "$entry" >&2; echo "linux-release: the entry names another program" >&2; exit 1; }
+[ -s "$icon" ] || { echo "linux-release: no icon" >&2; exit 1; }
+as_root chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin sh "$program/install-menu-entry.sh" --remove
+[ ! -e "$entry" ] && [ ! -e "$icon" ] || { echo "linux-release: --remove left the entry" >&2; exit 1; }
+echo "== the Linux release passed on the fresh Debian $release"

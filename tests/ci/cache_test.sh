@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A cache entry (scripts/lib/cache.sh) is built once and appears whole: two builds of it at once
+# wait for each other and the second takes the first's; a build that fails leaves nothing; what a
+# killed build left is cleared; a build that succeeds is listed for the comparison of two builds.
+#   cache_test.sh   (a CTest test; takes a few seconds)
+set -uo pipefail
+lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/cache.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+cat >"$work/build.sh" <<'BUILD'
+set -euo pipefail
+. "$1"
+entry=$2 mode=$3
+slow() {
+  echo built >>"$(dirname "$1")/builds"
+  sleep 1
+  # Whole or not at all: a half-made entry is never seen.
+  [ ! -e "$entry" ] || { echo "the entry was there before it was made" >&2; exit 1; }
+  echo part >"$1/first"
+  [ "$mode" != fail ] || false
+  echo part >"$1/second"
+}
+cache_entry "$entry" slow
+[ -f "$entry/first" ] && [ -f "$entry/second" ]
+BUILD
+entry=$work/cache/thing/abc
+mkdir -p "$work/cache/thing"
+
+# A killed build's leftover, then two builds at once.
+mkdir -p "$entry.new.killed" && touch "$entry.new.killed/half"
+VANTREL_CACHE_LOG=$work/log bash "$work/build.sh" "$lib" "$entry" ok & one=$!
+VANTREL_CACHE_LOG=$work/log bash "$work/build.sh" "$lib" "$entry" ok & two=$!
+wait "$one" || fail "the first build failed"
+wait "$two" || fail "the second build failed"
+[ "$(wc -l <"$work/cache/thing/builds")" -eq 1 ] || fail "the entry was built $(wc -l <"$work/cache/thing/builds") times"
+[ ! -e "$entry.new.killed" ] || fail "a killed build's leftover stayed"
+[ "$(ls "$work/cache/thing" | grep -c '\.new\.')" -eq 0 ] || fail "a build's folder stayed beside the entry"
+[ "$(grep -c -x -F "$entry" "$work/log")" -eq 2 ] || fail "each build that took the entry is not listed"
+
+# A build that fails leaves no entry and nothing beside it, and fails.
+other=$work/cache/thing/def
+if bash "$work/build.sh" "$lib" "$other" fail 2>/dev/null; then fail "a failing build succeeded"; fi
+[ ! -e "$other" ] || fail "a failed build left its entry"
+[ "$(ls "$work/cache/thing" | grep -c '\.new\.')" -eq 0 ] || fail "a failed build left its folder"
+
+[ "$failed" -eq 0 ] && echo "cache entries are built once, whole, under a lock"
+exit "$failed"
