@@ -1,6 +1,5 @@
 #include "app/app.hpp"
 
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +9,7 @@
 #include "input/pickers.hpp"
 #include "merge/merge.hpp"
 #include "merge/merge_now.hpp"
+#include "platform/c_numbers.hpp"
 #include "platform/process.hpp"
 #include "tk/dnd.hpp"
 
@@ -19,9 +19,8 @@ namespace {
 
 // The toolkit states numbers in its own notation, whatever the locale's decimal separator.
 double number_of(const std::string& text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  const std::optional<CNumber> number = read_c_number(text);
+  return number ? number->value : 0;
 }
 
 }  // namespace

@@ -1,20 +1,13 @@
 #include "app/desktop.hpp"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
 #include "app/window_scale.hpp"
+#include "platform/c_numbers.hpp"
 
 namespace vantrel {
 namespace {
-
-// Numbers cross to Tcl in its own notation, whatever the locale's decimal separator.
-std::string tcl_number(double value) {
-  char buf[64];
-  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
-  return error == std::errc() ? std::string(buf, end) : "0";
-}
 
 // Is `name` among the themes of the list `names`?
 bool has_theme(tk::Interp& interp, const std::string& names, const char* name) {
@@ -27,7 +20,7 @@ bool has_theme(tk::Interp& interp, const std::string& names, const char* name) {
 void use_desktop_dpi(tk::Interp& interp) {
   // A scaling the toolkit refuses leaves its own.
   if (const std::optional<double> dpi = xft_dpi(tk::x_resources(interp)))
-    (void)interp.call({"tk", "scaling", tcl_number(*dpi / 72.0)});
+    (void)interp.call({"tk", "scaling", c_number(*dpi / 72.0)});
 }
 
 void choose_theme(tk::Interp& interp) {

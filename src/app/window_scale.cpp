@@ -1,8 +1,9 @@
 #include "app/window_scale.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <string>
+
+#include "platform/c_numbers.hpp"
 
 namespace vantrel {
 
@@ -47,11 +48,10 @@ std::optional<double> xft_dpi(std::string_view resources) {
     if (colon == std::string_view::npos || trim_blanks(line.substr(0, colon)) != "Xft.dpi")
       continue;
     const std::string_view text = trim_blanks(line.substr(colon + 1));
-    double value = 0;
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::optional<CNumber> number = read_c_number(text);
     // Densities outside what any display has are a mistake in the resources, not a scale.
-    if (error == std::errc() && rest == text.data() + text.size() && value >= 24 && value <= 960)
-      found = value;
+    if (number && number->length == text.size() && number->value >= 24 && number->value <= 960)
+      found = number->value;
     else
       found.reset();
   }
