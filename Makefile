@@ -72,17 +72,19 @@ check-buildinfo:
 	bash scripts/release/check-buildinfo.sh "$(BUILDINFO)"
 
 # The downloadable Linux program as one tarball, build-linux/vantrel-VERSION-linux-x86_64.tar.xz:
-# vantrel_gui with Tcl/Tk and tkdnd inside, built on the oldest Debian release supported.
+# vantrel_gui with Tcl/Tk and tkdnd inside, built in a Debian 11 root (cached; needs root or
+# sudo) so that it needs no C library newer than glibc 2.28.
 linux:
 	bash scripts/release/linux.sh build-linux
 
-# The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13 and 12 systems
+# The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13, 12 and 11 systems
 # without Tcl, Tk or tkdnd (needs root or sudo), and on this machine beside planted Tcl code it
 # must not use.
 test-linux: linux
 	bash scripts/test/linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 	bash scripts/test/linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 	bash scripts/test/linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-release.sh 11 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 
 # Every download in release/, with one SHA256SUMS and one BUILDINFO (after make windows and make
 # linux).

@@ -74,5 +74,6 @@ ${table}  };
 
 }  // namespace tk
 ")
-file(COPY_FILE ${VANTREL_EMBEDDED_LIBRARY_SOURCE}.new ${VANTREL_EMBEDDED_LIBRARY_SOURCE} ONLY_IF_DIFFERENT)
+# Written only when it changed, so that an unchanged library is not compiled again.
+configure_file(${VANTREL_EMBEDDED_LIBRARY_SOURCE}.new ${VANTREL_EMBEDDED_LIBRARY_SOURCE} COPYONLY)
 set_source_files_properties(${VANTREL_EMBEDDED_LIBRARY_SOURCE} PROPERTIES OBJECT_DEPENDS "${depends}")

@@ -24,7 +24,7 @@ tcltk_sources
 key=$( { printf '%s\n' "${tcltk_shas[@]}" "$tcl_flags" "$tk_flags" "${tools[@]}"
   toolchain_key gcc ar
   dpkg-query -W -f='${Package} ${Version}\n' libc6-dev libx11-dev libxft-dev libfontconfig-dev
-  sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; } | cache_key)
+  sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; sha256sum <"$here/deps/old-glibc.h"; } | cache_key)
 
 build() {
   local prefix=$1 stage
@@ -35,7 +35,10 @@ build() {
   # Not a local: the trap runs when the build's subshell ends, outside this function.
   trap 'rm -rf "$src"' EXIT
   tcltk_unpack "$src"
-  export CFLAGS="-O2 -ffile-prefix-map=$src=."
+  # The maths functions by their versions before glibc 2.29 (old-glibc.h, copied to a path with no
+  # space: configure splits CFLAGS at spaces).
+  cp "$here/deps/old-glibc.h" "$src/old-glibc.h"
+  export CFLAGS="-O2 -ffile-prefix-map=$src=. -include $src/old-glibc.h"
   stage=$src/stage
   # shellcheck disable=SC2086
   (cd "$tcl_dir/unix" && env "${tools[@]}" ./configure $tcl_flags >"$src/tcl.log" &&

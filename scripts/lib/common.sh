@@ -18,6 +18,7 @@
 #                     one a line, for the key of a cache entry that they build; fails when one is
 #                     not installed
 #   sorted            sort in byte order, whatever the locale says (LC_COLLATE loses to LC_ALL)
+#   glibc_needed FILE the newest symbol version of the GNU C library that the program needs
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 vantrel_scripts=$vantrel_root/scripts
 vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
@@ -54,4 +55,8 @@ toolchain_key() {
 
 sorted() {
   LC_ALL=C sort "$@"
+}
+
+glibc_needed() {
+  objdump -T "$1" | grep -oE 'GLIBC_[0-9]+\.[0-9]+(\.[0-9]+)?' | sort -u -V | tail -n 1
 }

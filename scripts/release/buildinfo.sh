@@ -14,8 +14,8 @@ case $kind in
   linux) what="the Linux release (the tarball)" ;;
   *) echo "buildinfo: windows or linux, not $kind" >&2; exit 2 ;;
 esac
-commit=$(git -C "$vantrel_root" rev-parse HEAD)
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vantrel_root" log -1 --format=%ct)}
+commit=${VANTREL_COMMIT:-$(git -C "$vantrel_root" rev-parse HEAD)}
+epoch=${SOURCE_DATE_EPOCH:?}
 system=$(. /etc/os-release && echo "${PRETTY_NAME:-unknown}")
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} ${Version}\n' |
   awk '$1 == "ii" { print $2, $3 }' | sorted)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the downloadable Linux program: vantrel_gui as one file, with Tcl/Tk linked in
 # statically and their script library and tkdnd carried inside it and served to Tcl from there,
-# as the Windows program does. Built on the oldest Debian release supported (12), so that it runs
-# on that release and on any with a newer C library.
+# as the Windows program does. Built in a root of Debian 11 (bullseye, cached like the test
+# systems, lib/fresh.sh) with its GCC 10 and C library, and with the maths functions whose
+# symbols glibc 2.29 renewed bound to their older versions (deps/old-glibc.h), so that it needs
+# no symbol version newer than GLIBC_2.28 and runs on the C library of the oldest desktops our
+# users have (UOS V20, deepin 20, Kylin V10) and on every newer one; the build checks this.
 #   $out/dist/vantrel                                 the folder the tarball holds
 #   $out/vantrel-VERSION-linux-x86_64.tar.xz          that folder as one tarball
 #   $out/SHA256SUMS, $out/BUILDINFO                   its SHA-256, and what a rebuild needs
@@ -12,23 +15,50 @@
 #
 # Reproducible as the Windows release is: pinned sources, build folders mapped out, the commit's
 # time (SOURCE_DATE_EPOCH) for every file of the tarball, sorted, with fixed owners and modes.
-#   linux.sh [OUT]   (OUT is build-linux unless named)
+#   linux.sh [OUT]   (OUT is build-linux unless named; needs root or sudo for the build root)
 set -euo pipefail
 out=${1:-build-linux}
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for lib in common apt cache archive; do
+for lib in common apt cache archive root fresh; do
   # shellcheck source=/dev/null
   . "$here/lib/$lib.sh"
 done
 root=$vantrel_root
 export VANTREL_CACHE=$vantrel_cache VANTREL_CACHE_LOG=$out/cache-entries.txt
-: >"$VANTREL_CACHE_LOG"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export VANTREL_COMMIT=${VANTREL_COMMIT:-$(git -C "$root" rev-parse HEAD)}
 export TZ=UTC LC_ALL=C
 
-bash "$here/setup.sh" linux-release
+# What the build root has beyond the minimal system: the compilers, CMake, the libraries' headers,
+# the JSON library, and the tools of the icons and the tarball.
+build_packages=(build-essential cmake pkg-config libx11-dev libxft-dev libxext-dev
+  libfontconfig-dev libfreetype-dev zlib1g-dev nlohmann-json3-dev librsvg2-bin xz-utils dpkg-dev)
+if [ "${VANTREL_BUILD_ROOT:-}" != inside ]; then
+  : >"$VANTREL_CACHE_LOG"
+  bash "$here/setup.sh" linux-release
+  # The sources, fetched and checked here: the build root reaches no archive.
+  for package in tcl8.6 tk8.6 tkdnd; do
+    fetch_pinned "$vantrel_cache/sources/$([ "$package" = tkdnd ] && echo tkdnd || echo tcltk)" \
+      "$package" >/dev/null
+  done
+  base=$(fresh_base 11 "${build_packages[@]}")
+  build_root=$(mktemp -d "$vantrel_cache/build-root.XXXXXX")
+  trap 'fresh_remove "$build_root"' EXIT
+  fresh_root "$base" "$build_root"
+  # The checkout, the cache and the output at the paths they have here, so that the build's file
+  # names are the same inside and out.
+  for path in "$root" "$vantrel_cache" "$out"; do
+    as_root mkdir -p "$build_root$path"
+    as_root mount --bind "$path" "$build_root$path"
+  done
+  as_root chroot "$build_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    VANTREL_BUILD_ROOT=inside VANTREL_CACHE="$vantrel_cache" VANTREL_CACHE_LOG="$VANTREL_CACHE_LOG" \
+    VANTREL_JOBS="$vantrel_jobs" VANTREL_COMMIT="$VANTREL_COMMIT" \
+    SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" bash "$here/release/linux.sh" "$out"
+  exit 0
+fi
 
 prefix=$(bash "$here/deps/tcltk-linux.sh")
 # tkdnd as Debian 12 builds it, checked against the pinned hash.
@@ -40,6 +70,7 @@ cache_entry "$tkdnd" unpack_deb
 build=$out/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF \
   -DVANTREL_REPRODUCIBLE=ON -DVANTREL_TCLTK_PREFIX="$prefix" \
+  -DVANTREL_FORCE_INCLUDE="$here/deps/old-glibc.h" \
   -DVANTREL_TKDND_DIR="$tkdnd/root/usr/lib/tkdnd2.6" \
   -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" >/dev/null
 cmake --build "$build" -j"$vantrel_jobs" --target vantrel_gui
@@ -52,10 +83,15 @@ strip -o "$dist/vantrel_gui" "$build/vantrel_gui"
 
 # What the program needs of the system: the C library, X11 and its font libraries, zlib.
 needed=$(readelf -d "$dist/vantrel_gui" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-allowed='^(libc\.so\.6|libm\.so\.6|ld-linux-x86-64\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)$'
+# Before glibc 2.34, dlopen and the threads lived in libraries of their own.
+allowed='^(libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-linux-x86-64\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)$'
 for lib in $needed; do
-  [[ $lib =~ $allowed ]] || { echo "build-linux: vantrel_gui needs $lib" >&2; exit 1; }
+  [[ $lib =~ $allowed ]] || { echo "linux: vantrel_gui needs $lib" >&2; exit 1; }
 done
+# No symbol of the C library newer than glibc 2.28.
+glibc=$(glibc_needed "$dist/vantrel_gui")
+newer=$(objdump -T "$dist/vantrel_gui" | awk '/GLIBC_2\.(29|[3-9][0-9])/ { print $NF }' | sorted -u | tr '\n' ' ')
+[ -z "$newer" ] || { echo "linux: vantrel_gui needs $glibc, for: $newer" >&2; exit 1; }
 
 # The licences of what the program carries, and a notice naming each component.
 tcltk_version=$(cat "$prefix/notices/tcltk-version")
@@ -97,5 +133,5 @@ tarball=$out/vantrel-$version-linux-x86_64.tar.xz
 tar_xz "$out/dist" vantrel "$tarball"
 (cd "$out" && sha256sum "$(basename "$tarball")") >"$out/SHA256SUMS"
 bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"
-echo "program: $dist/vantrel_gui ($(stat -c %s "$dist/vantrel_gui") bytes; needs: $needed)"
+echo "program: $dist/vantrel_gui ($(stat -c %s "$dist/vantrel_gui") bytes; needs: $needed; the newest C library symbol: $glibc)"
 echo "release: $tarball"

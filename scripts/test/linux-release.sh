@@ -8,7 +8,7 @@
 # texts, a typed merge and a dropped one holding exactly the inputs' packets, a dropped folder
 # remembered beside the program, nothing made in TMPDIR; and the menu entry its script adds,
 # validated, naming the unpacked program, and taken away again.
-#   linux-release.sh VERSION TARBALL   (VERSION 13 or 12; needs root or sudo)
+#   linux-release.sh VERSION TARBALL   (VERSION 13, 12 or 11; needs root or sudo)
 #   linux-release.sh --bootstrap VERSION
 #                                      only makes the cached base, when it is missing
 set -euo pipefail
