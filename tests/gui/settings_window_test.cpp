@@ -76,10 +76,11 @@ TEST_F(Settings, AnUnreadableFileStartsEmptyAndIsReplacedByAFreshObject) {
 }
 
 TEST_F(Settings, TypingMergingAndOpeningNeverWriteTheFile) {
-  // A file manager that only records that it was asked.
+  // A file manager that only records that it was asked, in a file that appears whole.
   const fs::path bin = dir() / "bin";
   fs::create_directories(bin);
-  write_script(bin / "xdg-open", "printf '%s' \"$1\" > \"$0.folder\"\n");
+  write_script(bin / "xdg-open",
+               "printf '%s' \"$1\" > \"$0.part\" && mv \"$0.part\" \"$0.folder\"\n");
   set_path(bin.string() + ":/usr/bin:/bin");
   make_app(prog_);
   const fs::path out = dir() / "输出";
