@@ -16,7 +16,9 @@
 #       the mount points at or below DIR, deepest first
 
 fresh_mounts_under() {
-  findmnt -rn -o TARGET | awk -v top="$1" '$0 == top || index($0, top "/") == 1' | sort -r
+  # findmnt writes a space and other such characters of a path as \x20 and the like.
+  findmnt -rn -o TARGET | while IFS= read -r target; do printf '%b\n' "$target"; done |
+    top=$1 awk '$0 == ENVIRON["top"] || index($0, ENVIRON["top"] "/") == 1' | sort -r
 }
 
 # Stops what still runs inside the root (a test's stray X server would keep /dev busy).
