@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -112,8 +113,22 @@ TEST(SettingsUnderFire, TheNextSaveClearsWhatAKilledSaveLeftAndNothingElse) {
   const std::string a = "/a", b = "/b";
   char* argv[] = {writer.data(), path.data(), const_cast<char*>(a.c_str()),
                   const_cast<char*>(b.c_str()), nullptr};
+  // How long a writer takes to start and make its first save here (much longer under a sanitizer
+  // or on a loaded machine): the kills are spread over twice that.
+  pid_t first = -1;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(::posix_spawn(&first, writer.c_str(), nullptr, nullptr, argv, environ), 0);
+  while (!fs::exists(config) &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  for (const std::string& name : leftovers()) fs::remove(dir / name);
   std::mt19937 random(2024);
-  std::uniform_int_distribution<int> delay_us(0, 20000);
+  std::uniform_int_distribution<int> delay_us(0, std::max(20000, static_cast<int>(2 * took)));
   std::vector<std::string> left;
   for (int round = 0; round < 500 && left.empty(); ++round) {
     pid_t pid = -1;
