@@ -78,11 +78,12 @@ linux:
 	bash scripts/release/linux.sh build-linux
 
 # The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13, 12 and 11 systems
-# without Tcl, Tk or tkdnd (needs root or sudo), and on this machine beside planted Tcl code it
-# must not use.
+# without ffmpeg, Tcl, Tk or tkdnd (needs root or sudo), merging with the ffmpeg it carries (on 13,
+# with an ffmpeg on PATH, which comes first), and on this machine beside planted Tcl code it must
+# not use.
 test-linux: linux
 	bash scripts/test/linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
-	bash scripts/test/linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz --ffmpeg-on-path
 	bash scripts/test/linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 	bash scripts/test/linux-release.sh 11 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 
@@ -102,7 +103,9 @@ bench: setup
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j$$(nproc)
 	bash scripts/release/linux.sh build-linux
-	VANTREL_LINUX_PROGRAM=build-linux/dist/vantrel/vantrel_gui bash scripts/bench/linux.sh build-bench
+	VANTREL_LINUX_PROGRAM=build-linux/dist/vantrel/vantrel_gui \
+	  VANTREL_LINUX_TARBALLS="$$(ls build-linux/vantrel-*-linux-*.tar.xz 2>/dev/null)" \
+	  bash scripts/bench/linux.sh build-bench
 
 # The Windows build's start-up and merge under Wine against the toolkit's own shell and the tool
 # run directly, each figure with its target.

@@ -24,7 +24,11 @@ if [ -n "${VANTREL_LINUX_PROGRAM:-}" ]; then
   echo "== The one-file Linux program"
   strip -o "$work/vantrel_gui.stripped" "$VANTREL_LINUX_PROGRAM"
   awk -v bytes="$(stat -c %s "$work/vantrel_gui.stripped")" \
-    'BEGIN { printf "  %-44s %12.2f %-4s %s\n", "stripped program file", bytes / 1048576, "MiB", "target <= 12" }' 
+    'BEGIN { printf "  %-44s %12.2f %-4s %s\n", "stripped program file", bytes / 1048576, "MiB", "target <= 12" }'
+  for tarball in ${VANTREL_LINUX_TARBALLS:-}; do
+    awk -v bytes="$(stat -c %s "$tarball")" -v name="$(basename "$tarball")" \
+      'BEGIN { printf "  %-44s %12.2f %-4s %s\n", name, bytes / 1000000, "MB", "target <= 16" }'
+  done
   "$build/bench/startup_bench" 15 --app "$VANTREL_LINUX_PROGRAM" \
     --reference wish -encoding utf-8 bench/reference_window.tcl "${icons[@]}" \
     --other "shared Tcl/Tk build" 1.00 "$build/vantrel_gui" --no-idle

@@ -5,21 +5,23 @@
 # archive; the programs are then built by running that archive's own ./build.sh in a folder where
 # it was unpacked, so that every release build proves that the archive rebuilds what it carries.
 #
-#   ffmpeg.sh DEST   leaves in DEST: vantrel-VERSION-ffmpeg-source.tar.xz, windows-x64/ffmpeg.exe
-#                    (with its configure line), VERSION and licenses/
+#   ffmpeg.sh DEST [TARGET...]   leaves in DEST: vantrel-VERSION-ffmpeg-source.tar.xz, VERSION,
+#                                and for each TARGET (windows-x64 on Debian 12; linux-x86_64 and
+#                                linux-arm64 in the Debian 11 build root) TARGET/ with the program
+#                                and its configure line, and licenses/
 #
 # The programs are cached outside the checkout, keyed by the source files, the build script and
 # the toolchain's packages, so a second build on the same machine takes seconds.
 set -euo pipefail
-dest=${1:?usage: ffmpeg.sh DEST}
+dest=${1:?usage: ffmpeg.sh DEST [TARGET...]}
+shift
+targets=("$@")
 here=$(cd "$(dirname "$0")/.." && pwd)
 for lib in common apt cache archive; do
   # shellcheck source=/dev/null
   . "$here/lib/$lib.sh"
 done
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$vantrel_root" log -1 --format=%ct)}
-targets=(windows-x64)
-host=x86_64-w64-mingw32
 
 # Debian's source files as pinned, checked against the archive's signed index and the pins.
 mapfile -t dscs < <(fetch_pinned "$vantrel_cache/sources/ffmpeg" ffmpeg zlib bzip2)
@@ -36,7 +38,7 @@ ffmpeg_package=$(version "${dscs[0]}")
 name=vantrel-$vantrel_version-ffmpeg-source
 rm -rf "$dest"
 mkdir -p "$dest/source/$name"
-cp "${files[@]}" "$here/deps/ffmpeg/build.sh" "$dest/source/$name/"
+cp "${files[@]}" "$here/deps/ffmpeg/build.sh" "$here/deps/old-glibc.h" "$dest/source/$name/"
 cat >"$dest/source/$name/README.txt" <<SOURCE
 The corresponding source of the ffmpeg programs that Vantrel $vantrel_version carries: FFmpeg, and
 zlib and bzip2, which are linked into them.
@@ -47,24 +49,55 @@ zlib and bzip2, which are linked into them.
                                                        (all three exactly as apt downloaded them)
   build.sh                                             the script that builds each program from
                                                        them, with the configure line of each
+  old-glibc.h                                          included first in the Linux programs'
+                                                       files (the maths functions by their older
+                                                       symbol versions)
 
-To build them again, on a Debian 12 machine with the packages g++-mingw-w64-x86-64-posix, make
-and dpkg-dev: unpack this archive, then in its folder
+To build them again, unpack this archive, then in its folder run
 
-  ./build.sh OUT
+  ./build.sh OUT TARGET
 
-OUT/windows-x64/ffmpeg.exe is then, byte for byte, the ffmpeg.exe of Vantrel $vantrel_version
-for Windows, given the versions of those packages that BUILDINFO, beside the release, names.
+with one of these targets, on the system and with the packages named:
+
+  windows-x64    Debian 12, g++-mingw-w64-x86-64-posix make dpkg-dev: OUT/windows-x64/ffmpeg.exe
+  linux-x86_64   Debian 11, build-essential dpkg-dev: OUT/linux-x86_64/ffmpeg
+  linux-arm64    Debian 11, build-essential dpkg-dev gcc-aarch64-linux-gnu: OUT/linux-arm64/ffmpeg
+
+Each is then, byte for byte, the ffmpeg of Vantrel $vantrel_version for that system, given the
+versions of the packages that BUILDINFO, beside the release, names.
 SOURCE
 release_times "$dest/source"
 chmod 755 "$dest/source/$name/build.sh"
 tar_xz "$dest/source" "$name" "$dest/$name.tar.xz"
 rm -rf "$dest/source"
 
+[ ${#targets[@]} -gt 0 ] || exit 0
+
+# The tools each target is built with, by their packages' versions.
+toolchain() {
+  local host
+  case $1 in
+    windows-x64)
+      host=x86_64-w64-mingw32
+      toolchain_key "$host-gcc-posix" "$host-g++-posix" "$host-ar" "$host-strip" "$host-objdump"
+      dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
+      ;;
+    linux-x86_64)
+      toolchain_key gcc ar strip readelf
+      dpkg-query -W -f='${Package} ${Version}\n' libc6-dev
+      ;;
+    linux-arm64)
+      host=aarch64-linux-gnu
+      toolchain_key "$host-gcc" "$host-ar" "$host-strip"
+      dpkg-query -W -f='${Package} ${Version}\n' libc6-dev-arm64-cross
+      ;;
+    *) echo "ffmpeg: no target $1" >&2; return 1 ;;
+  esac
+}
 key=$( { sha256sum "${files[@]}" | cut -d' ' -f1; printf '%s\n' "${targets[@]}"
-  toolchain_key "$host-gcc-posix" "$host-g++-posix" "$host-ar" "$host-strip" "$host-objdump" dpkg-source make
-  dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
-  sha256sum <"$here/deps/ffmpeg/build.sh"; } | cache_key)
+  for target in "${targets[@]}"; do toolchain "$target"; done
+  toolchain_key dpkg-source make
+  sha256sum <"$here/deps/ffmpeg/build.sh"; sha256sum <"$here/deps/old-glibc.h"; } | cache_key)
 upstream=${ffmpeg_package#*:}
 upstream=${upstream%%-*}
 

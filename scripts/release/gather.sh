@@ -27,9 +27,19 @@ expected=("vantrel-$v-windows-x64-setup.exe" "vantrel-$v-windows-x64.zip"
 for name in "${expected[@]}"; do
   printf '%s\n' "${files[@]}" | grep -q -F "/$name" || { echo "gather: no $name" >&2; exit 1; }
 done
+# A file both builds publish (FFmpeg's source archive) must be one file.
+declare -A seen
+for file in "${files[@]}"; do
+  name=$(basename "$file")
+  if [ -n "${seen[$name]:-}" ]; then
+    cmp -s "${seen[$name]}" "$file" ||
+      { echo "gather: $name differs between $(dirname "${seen[$name]}") and $(dirname "$file")" >&2; exit 1; }
+  fi
+  seen[$name]=$file
+done
 rm -rf "$out"
 mkdir -p "$out"
-cp "${files[@]}" "$out/"
+cp "${seen[@]}" "$out/"
 mapfile -t names < <(cd "$out" && ls | sorted)
 (cd "$out" && sha256sum "${names[@]}") >"$out/SHA256SUMS"
 { cat "$win/BUILDINFO"; echo; echo "----"; echo; cat "$linux/BUILDINFO"; } >"$out/BUILDINFO"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the downloadable Linux program: vantrel_gui as one file, with Tcl/Tk linked in
 # statically and their script library and tkdnd carried inside it and served to Tcl from there,
-# as the Windows program does. Built in a root of Debian 11 (bullseye, cached like the test
+# as the Windows program does; and beside it an ffmpeg of its own, static but for the C library,
+# built from the release's FFmpeg source archive (deps/ffmpeg.sh), so that the first merge works
+# on a machine where nothing was installed. Both are built in a root of Debian 11 (bullseye, cached like the test
 # systems, lib/fresh.sh) with its GCC 10 and C library, and with the maths functions whose
 # symbols glibc 2.29 renewed bound to their older versions (deps/old-glibc.h), so that it needs
 # no symbol version newer than GLIBC_2.28 and runs on the C library of the oldest desktops our
 # users have (UOS V20, deepin 20, Kylin V10) and on every newer one; the build checks this.
 #   $out/dist/vantrel                                 the folder the tarball holds
 #   $out/vantrel-VERSION-linux-x86_64.tar.xz          that folder as one tarball
-#   $out/SHA256SUMS, $out/BUILDINFO                   its SHA-256, and what a rebuild needs
-# The folder: vantrel_gui, README.txt (Chinese first, then English), THIRD-PARTY-NOTICES.txt,
+#   $out/vantrel-VERSION-ffmpeg-source.tar.xz         FFmpeg's corresponding source, as the LGPL
+#                                                     asks (the Windows release's own)
+#   $out/SHA256SUMS, $out/BUILDINFO                   their SHA-256, and what a rebuild needs
+# The folder: vantrel_gui, ffmpeg, README.txt (Chinese first, then English), THIRD-PARTY-NOTICES.txt,
 # licenses/ and install-menu-entry.sh, which adds a menu entry and the icon for the current user
 # (and takes them away with --remove).
 #
@@ -43,6 +47,10 @@ if [ "${VANTREL_BUILD_ROOT:-}" != inside ]; then
     fetch_pinned "$vantrel_cache/sources/$([ "$package" = tkdnd ] && echo tkdnd || echo tcltk)" \
       "$package" >/dev/null
   done
+  # FFmpeg's source archive, made here as the Windows release makes it (and so the same bytes);
+  # the build root builds the programs from its contents.
+  bash "$here/deps/ffmpeg.sh" "$out/ffmpeg-source"
+  cp "$out/ffmpeg-source/vantrel-$vantrel_version-ffmpeg-source.tar.xz" "$out/"
   base=$(fresh_base 11 "${build_packages[@]}")
   build_root=$(mktemp -d "$vantrel_cache/build-root.XXXXXX")
   trap 'fresh_remove "$build_root"' EXIT
@@ -74,64 +82,92 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF \
   -DVANTREL_TKDND_DIR="$tkdnd/root/usr/lib/tkdnd2.6" \
   -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" >/dev/null
 cmake --build "$build" -j"$vantrel_jobs" --target vantrel_gui
+bash "$here/deps/ffmpeg.sh" "$out/ffmpeg" linux-x86_64
 
 version=$vantrel_version
 dist=$out/dist/vantrel
 rm -rf "$out/dist"
 mkdir -p "$dist/licenses"
 strip -o "$dist/vantrel_gui" "$build/vantrel_gui"
+cp "$out/ffmpeg/linux-x86_64/ffmpeg" "$dist/ffmpeg"
 
-# What the program needs of the system: the C library, X11 and its font libraries, zlib.
-needed=$(readelf -d "$dist/vantrel_gui" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-# Before glibc 2.34, dlopen and the threads lived in libraries of their own.
-allowed='^(libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-linux-x86-64\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)$'
-for lib in $needed; do
-  [[ $lib =~ $allowed ]] || { echo "linux: vantrel_gui needs $lib" >&2; exit 1; }
+# What each program needs of the system: the C library, and for the window X11 and its font
+# libraries and zlib. Before glibc 2.34, dlopen and the threads lived in libraries of their own.
+c_library='libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-linux-x86-64\.so\.2'
+declare -A allowed=(
+  [vantrel_gui]="^($c_library|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)\$"
+  [ffmpeg]="^($c_library)\$")
+declare -A needed glibc
+for program in vantrel_gui ffmpeg; do
+  needed[$program]=$(readelf -d "$dist/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+  for lib in ${needed[$program]}; do
+    [[ $lib =~ ${allowed[$program]} ]] || { echo "linux: $program needs $lib" >&2; exit 1; }
+  done
+  # No symbol of the C library newer than glibc 2.28.
+  glibc[$program]=$(glibc_needed "$dist/$program")
+  newer=$(objdump -T "$dist/$program" | awk '/GLIBC_2\.(29|[3-9][0-9])/ { print $NF }' | sorted -u | tr '\n' ' ')
+  [ -z "$newer" ] || { echo "linux: $program needs ${glibc[$program]}, for: $newer" >&2; exit 1; }
 done
-# No symbol of the C library newer than glibc 2.28.
-glibc=$(glibc_needed "$dist/vantrel_gui")
-newer=$(objdump -T "$dist/vantrel_gui" | awk '/GLIBC_2\.(29|[3-9][0-9])/ { print $NF }' | sorted -u | tr '\n' ' ')
-[ -z "$newer" ] || { echo "linux: vantrel_gui needs $glibc, for: $newer" >&2; exit 1; }
 
 # The licences of what the program carries, and a notice naming each component.
 tcltk_version=$(cat "$prefix/notices/tcltk-version")
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 gcc_version=$(toolchain_key g++ | cut -d' ' -f2)
+ffmpeg_package=$(sed -n 's/^ffmpeg //p' "$out/ffmpeg/VERSION")
+ffmpeg_version=${ffmpeg_package#*:}
+ffmpeg_version=${ffmpeg_version%%-*}
+ffmpeg_suite=$(suite_name "$(pinned ffmpeg 1)")
+cp "$out/ffmpeg/licenses/FFmpeg-LGPL-2.1.txt" "$out/ffmpeg/licenses/bzip2.txt" \
+  "$out/ffmpeg/licenses/zlib.txt" "$dist/licenses/"
 cp "$prefix/notices/Tcl-license.terms" "$prefix/notices/Tk-license.terms" "$dist/licenses/"
 cp "$tkdnd/root/usr/share/doc/tkdnd/copyright" "$dist/licenses/tkdnd-copyright.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$dist/licenses/nlohmann-json-MIT.txt"
 cp /usr/share/doc/libstdc++6/copyright "$dist/licenses/gcc-runtime-libraries.txt"
 cat >"$dist/THIRD-PARTY-NOTICES.txt" <<NOTICE
-Vantrel $version for Linux carries these components of others, built into vantrel_gui, each
-under its own licence. The licence texts are in the folder licenses/.
+Vantrel $version for Linux carries these components of others, each under its own licence.
+The licence texts are in the folder licenses/.
 
-Tcl/Tk $tcltk_version, with its script library, from Debian's testing suite's source packages
-tcl8.6 $(pinned tcl8.6 4) and tk8.6 $(pinned tk8.6 4)
+FFmpeg $ffmpeg_version (ffmpeg)
+  Licence: GNU Lesser General Public License, version 2.1 or later (licenses/FFmpeg-LGPL-2.1.txt).
+  Built from $ffmpeg_suite's source package ffmpeg $ffmpeg_package, without GPL or
+  non-free parts, with zlib and bzip2 (below) as its only external libraries. The corresponding
+  source, with the script that built ffmpeg from it and its configure line, is published beside
+  this release as vantrel-$version-ffmpeg-source.tar.xz.
+
+zlib (in ffmpeg, from $ffmpeg_suite's source package zlib $(sed -n 's/^zlib //p' "$out/ffmpeg/VERSION"))
+  Licence: the zlib licence (licenses/zlib.txt).
+
+bzip2 (in ffmpeg, from $ffmpeg_suite's source package bzip2 $(sed -n 's/^bzip2 //p' "$out/ffmpeg/VERSION"))
+  Licence: a BSD-style licence (licenses/bzip2.txt).
+
+Tcl/Tk $tcltk_version (built into vantrel_gui, with its script library), from Debian's testing
+suite's source packages tcl8.6 $(pinned tcl8.6 4) and tk8.6 $(pinned tk8.6 4)
   Licence: the Tcl/Tk licence, BSD-style (licenses/Tcl-license.terms, licenses/Tk-license.terms).
 
-tkdnd 2.6, Debian 12's package tkdnd $(pinned tkdnd 4), as Debian built it
+tkdnd 2.6 (carried inside vantrel_gui), Debian 12's package tkdnd $(pinned tkdnd 4), as Debian built it
   Licence: BSD-style (licenses/tkdnd-copyright.txt).
 
-nlohmann/json $json_version
+nlohmann/json $json_version (built into vantrel_gui)
   Licence: MIT (licenses/nlohmann-json-MIT.txt).
 
-The GCC runtime libraries (libstdc++ and libgcc, $gcc_version), linked in
+The GCC runtime libraries (libstdc++ and libgcc, $gcc_version), linked in (libgcc into both
+programs, libstdc++ into vantrel_gui)
   Licence: GPL 3 with the GCC Runtime Library Exception, which lets programs that GCC compiled
   carry them under any terms (licenses/gcc-runtime-libraries.txt).
-
-FFmpeg is not included: the program runs the system's ffmpeg (sudo apt install ffmpeg), or an
-ffmpeg placed beside it.
 NOTICE
-sed -e "s/@VERSION@/$version/g" "$root/data/README-linux.txt" >"$dist/README.txt"
+sed -e "s/@VERSION@/$version/g" -e "s/@FFMPEG_VERSION@/$ffmpeg_version/g" \
+  "$root/data/README-linux.txt" >"$dist/README.txt"
 # The menu entry's script, with the desktop entry and the icon written into it.
 bash "$here/release/menu-entry.sh" "$dist/install-menu-entry.sh"
 
 # The tarball: sorted names, the commit's time, fixed owners and modes, whatever the umask.
 release_times "$dist"
-chmod 755 "$dist/vantrel_gui" "$dist/install-menu-entry.sh"
+chmod 755 "$dist/vantrel_gui" "$dist/ffmpeg" "$dist/install-menu-entry.sh"
 tarball=$out/vantrel-$version-linux-x86_64.tar.xz
 tar_xz "$out/dist" vantrel "$tarball"
-(cd "$out" && sha256sum "$(basename "$tarball")") >"$out/SHA256SUMS"
+(cd "$out" && sha256sum "$(basename "$tarball")" "vantrel-$version-ffmpeg-source.tar.xz") >"$out/SHA256SUMS"
 bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"
-echo "program: $dist/vantrel_gui ($(stat -c %s "$dist/vantrel_gui") bytes; needs: $needed; the newest C library symbol: $glibc)"
+for program in vantrel_gui ffmpeg; do
+  echo "program: $dist/$program ($(stat -c %s "$dist/$program") bytes; needs: ${needed[$program]}; the newest C library symbol: ${glibc[$program]})"
+done
 echo "release: $tarball"

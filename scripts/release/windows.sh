@@ -38,7 +38,7 @@ bash "$here/setup.sh" windows
 # Tcl/Tk and FFmpeg from Debian's source packages, each built once and cached. Tcl/Tk is linked
 # into the program, its script library with it; FFmpeg is built from its own source archive.
 prefix=$(bash "$here/deps/tcltk-windows.sh" static)
-bash "$here/deps/ffmpeg.sh" "$out/ffmpeg"
+bash "$here/deps/ffmpeg.sh" "$out/ffmpeg" windows-x64
 
 # The tests run under Wine in a prefix of the build's own (test/windows.sh makes it).
 emulator="bash;$here/test/wine-run.sh;$out/wineprefix"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The downloadable Linux program as a new user meets it, on a freshly bootstrapped minimal Debian
-# of the given release that has only the libraries the program needs, a CJK font and ffmpeg (no
-# Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
+# of the given release that has only the libraries the program needs and a CJK font (no ffmpeg,
+# no Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
 # the program started there in a chroot, on an X server of the run's own, with /tmp a tmpfs that
 # allows no executing and TMPDIR a folder every user may write; then, from outside on the same X
 # server (tests/release/drive_linux_release.tcl, with a real XDND drag source), its window's
-# texts, a typed merge and a dropped one holding exactly the inputs' packets, a dropped folder
+# texts, a typed merge and a dropped one holding exactly the inputs' packets (made by the ffmpeg
+# the tarball carries, or with --ffmpeg-on-path by an ffmpeg on PATH, which comes first), a dropped folder
 # remembered beside the program, nothing made in TMPDIR; and the menu entry its script adds,
 # validated, naming the unpacked program, and taken away again.
-#   linux-release.sh VERSION TARBALL   (VERSION 13, 12 or 11; needs root or sudo)
+#   linux-release.sh VERSION TARBALL [--ffmpeg-on-path]   (VERSION 13, 12 or 11; needs root or sudo)
 #   linux-release.sh --bootstrap VERSION
 #                                      only makes the cached base, when it is missing
 set -euo pipefail
@@ -19,6 +20,8 @@ if [ "${1:-}" = --bootstrap ]; then
 fi
 release=${1:?usage: linux-release.sh [--bootstrap] VERSION TARBALL}
 [ "$bootstrap_only" = yes ] || tarball=$(realpath "${2:?usage: linux-release.sh VERSION TARBALL}")
+on_path=no
+[ "${3:-}" != --ffmpeg-on-path ] || on_path=yes
 here=$(cd "$(dirname "$0")/.." && pwd)
 for lib in common apt cache root fresh display; do
   # shellcheck source=/dev/null
@@ -26,9 +29,9 @@ for lib in common apt cache root fresh display; do
 done
 [ "$bootstrap_only" = yes ] || private_display "$0" "$@"
 
-# What the program needs of the system, a font with Chinese, and the FFmpeg it runs.
+# What the program needs of the system, and a font with Chinese.
 runtime=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
-  fonts-wqy-microhei ffmpeg)
+  fonts-wqy-microhei)
 base=$(fresh_base "$release" "${runtime[@]}")
 [ "$bootstrap_only" = no ] || exit 0
 work=$vantrel_cache/fresh-release/debian-$release
@@ -43,6 +46,11 @@ trap finish EXIT
 # Nothing of Tcl, Tk or tkdnd is on the system the program runs on.
 if as_root chroot "$base" dpkg-query -W -f='${Package}\n' | grep -E '^(tcl|tk|libtcl|libtk|tkdnd)'; then
   echo "linux-release: the fresh system has Tcl/Tk installed" >&2
+  exit 1
+fi
+# Nor any ffmpeg: the merges are the carried one's.
+if as_root chroot "$base" sh -c 'command -v ffmpeg'; then
+  echo "linux-release: the fresh system has an ffmpeg" >&2
   exit 1
 fi
 
@@ -60,6 +68,12 @@ media="/media/测试 素材"
 as_root mkdir -p "$root$folder" "$root$media/输出 目录" "$root$media/拖入 目录"
 as_root tar -C "$root$folder" -xJf "$tarball"
 program=$folder/vantrel
+if [ "$on_path" = yes ]; then
+  # An ffmpeg on PATH: one that notes each run and then is the carried program.
+  printf '#!/bin/sh\necho "$*" >>/var/log/ffmpeg-on-path.log\nexec "%s/ffmpeg" "$@"\n' "$program" |
+    as_root tee "$root/usr/local/bin/ffmpeg" >/dev/null
+  as_root chmod 755 "$root/usr/local/bin/ffmpeg"
+fi
 ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=2" -c:a aac "$work/音频 1.m4a"
 ffmpeg -v error -y -f lavfi -i "testsrc=size=160x120:rate=10:duration=2" -c:v mpeg4 "$work/视频 1.mp4"
 as_root mv "$work/音频 1.m4a" "$work/视频 1.mp4" "$root$media/"
@@ -81,6 +95,12 @@ if [ -n "$(ls -A "$root/tmp/shared")" ]; then
   echo "linux-release: the program made files in TMPDIR:" >&2
   ls -la "$root/tmp/shared" >&2
   code=1
+fi
+if [ "$on_path" = yes ]; then
+  # Both merges ran the ffmpeg on PATH.
+  runs=$(as_root cat "$root/var/log/ffmpeg-on-path.log" 2>/dev/null | grep -c -- '-vcodec copy' || true)
+  echo "the ffmpeg on PATH ran for $runs merges"
+  [ "$runs" -ge 2 ] || { echo "linux-release: the merges did not run the ffmpeg on PATH" >&2; code=1; }
 fi
 [ "$code" -eq 0 ] || { echo "linux-release: $code checks failed on Debian $release" >&2; exit 1; }
 

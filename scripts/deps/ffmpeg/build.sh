@@ -11,7 +11,13 @@
 #                                VERSION and OUT/licenses/ (FFmpeg's LGPL, zlib's, bzip2's)
 # Targets:
 #   windows-x64   ffmpeg.exe for 64-bit Windows, static: it imports DLLs of Windows only. Needs
-#                 Debian's g++-mingw-w64-x86-64-posix, make and dpkg-dev.
+#                 Debian 12's g++-mingw-w64-x86-64-posix, make and dpkg-dev.
+#   linux-x86_64  ffmpeg for 64-bit PC Linux, static but for the C library, of which it needs no
+#                 symbol version newer than GLIBC_2.28 (old-glibc.h, beside this script, binds the
+#                 maths functions that glibc 2.29 renewed to their older versions). Built on
+#                 Debian 11 (glibc 2.31), with its build-essential and dpkg-dev.
+#   linux-arm64   the same for 64-bit ARM Linux, cross-built on Debian 11 for x86_64 with its
+#                 gcc-aarch64-linux-gnu.
 #
 # The same sources with the same toolchain (the release's BUILDINFO names its packages and their
 # versions) give byte for byte the same programs, in any folder: FFmpeg is configured and built
@@ -38,6 +44,10 @@ common_line=(
   --extra-cflags=-I../deps/include --extra-ldflags=-L../deps/lib
 )
 
+# Every target for Linux: its C library alone, by its versions up to 2.28.
+linux_line=(--target-os=linux --pkg-config=false --extra-cflags="-include ../deps/include/old-glibc.h"
+  --extra-ldflags=-static-libgcc)
+
 # Sets the target's compilers, configure options, program name and the check of what it needs.
 target_setup() {
   case $1 in
@@ -46,16 +56,29 @@ target_setup() {
       # By their full names: the plain x86_64-w64-mingw32-gcc is an alternative that may name the
       # win32 or the posix compiler.
       cc=$host-gcc-posix ar=$host-ar ranlib=$host-ranlib strip=$host-strip program=ffmpeg.exe
-      zlib_host=$host
+      zlib_host=$host dep_cflags=
       target_line=(--arch=x86_64 --target-os=mingw32 --enable-cross-compile --cross-prefix="$host-"
         --cc="$cc" --cxx="$host-g++-posix" --pkg-config=false
         --extra-ldflags=-static --extra-ldflags=-Wl,--no-insert-timestamp)
+      ;;
+    linux-x86_64)
+      host=x86_64-linux-gnu
+      cc=gcc ar=ar ranlib=ranlib strip=strip program=ffmpeg zlib_host=
+      dep_cflags=" -include ../deps/include/old-glibc.h"
+      target_line=(--arch=x86_64 --cc="$cc" "${linux_line[@]}")
+      ;;
+    linux-arm64)
+      host=aarch64-linux-gnu
+      cc=$host-gcc ar=$host-ar ranlib=$host-ranlib strip=$host-strip program=ffmpeg zlib_host=$host
+      dep_cflags=" -include ../deps/include/old-glibc.h"
+      target_line=(--arch=aarch64 --enable-cross-compile --cross-prefix="$host-" --cc="$cc" "${linux_line[@]}")
       ;;
     *) echo "build.sh: no target $1" >&2; return 2 ;;
   esac
 }
 
-# What the program needs of the system: for Windows, DLLs of Windows alone.
+# What the program needs of the system: for Windows, DLLs of Windows alone; for Linux, the C
+# library alone, by no symbol version newer than 2.28.
 check_needs() {
   local file=$1 imports foreign
   case $program in
@@ -64,6 +87,17 @@ check_needs() {
       foreign=$(grep -v -i -x -E 'kernel32|user32|advapi32|bcrypt|msvcrt|ole32|shell32|shlwapi|psapi|secur32|ws2_32|gdi32|api-ms-win-[a-z0-9-]+' \
         <<<"${imports//.dll/}" | tr '\n' ' ' || true)
       [ -z "$foreign" ] || { echo "build.sh: $program imports $foreign" >&2; return 1; }
+      ;;
+    *)
+      needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+      foreign=$(tr ' ' '\n' <<<"$needed" |
+        grep -v -x -E '|libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|ld-linux[-a-z0-9_]*\.so\.[12]' |
+        tr '\n' ' ' || true)
+      [ -z "$foreign" ] || { echo "build.sh: $program needs $foreign" >&2; return 1; }
+      newer=$(readelf -W --dyn-syms "$file" | grep -oE 'GLIBC_2\.(29|[3-9][0-9])' | sort -u | tr '\n' ' ' || true)
+      [ -z "$newer" ] || { echo "build.sh: $program needs the C library's $newer" >&2; return 1; }
+      echo "== $program needs: $needed; the newest C library symbol:" \
+        "$(readelf -W --dyn-syms "$file" | grep -oE 'GLIBC_[0-9.]+[0-9]' | sort -u -V | tail -n 1)"
       ;;
   esac
 }
@@ -87,12 +121,13 @@ build_target() {
   for name in ffmpeg zlib bzip2; do
     dpkg-source --no-check -x "$(dsc_of "$name")" "$work/$name" >/dev/null
   done
-  (cd "$work/zlib" && CHOST=$zlib_host CC=$cc AR=$ar RANLIB=$ranlib CFLAGS=-O2 ./configure --static &&
+  cp "$here/old-glibc.h" "$work/deps/include/"
+  (cd "$work/zlib" && CHOST=$zlib_host CC=$cc AR=$ar RANLIB=$ranlib CFLAGS="-O2$dep_cflags" ./configure --static &&
     make libz.a) >"$work/zlib.log" 2>&1 || { tail -20 "$work/zlib.log" >&2; return 1; }
   cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$work/deps/include/"
   cp "$work/zlib/libz.a" "$work/deps/lib/"
   make -C "$work/bzip2" CC="$cc" AR="$ar" RANLIB="$ranlib" \
-    CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64" libbz2.a >"$work/bzip2.log" 2>&1 ||
+    CFLAGS="-O2 -Wall -D_FILE_OFFSET_BITS=64$dep_cflags" libbz2.a >"$work/bzip2.log" 2>&1 ||
     { tail -20 "$work/bzip2.log" >&2; return 1; }
   cp "$work/bzip2/bzlib.h" "$work/deps/include/"
   cp "$work/bzip2/libbz2.a" "$work/deps/lib/"
