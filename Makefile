@@ -77,15 +77,17 @@ check-buildinfo:
 linux:
 	bash scripts/release/linux.sh build-linux
 
-# The tarball as users meet it: unpacked on freshly bootstrapped minimal Debian 13, 12 and 11 systems
-# without ffmpeg, Tcl, Tk or tkdnd (needs root or sudo), merging with the ffmpeg it carries (on 13,
-# with an ffmpeg on PATH, which comes first), and on this machine beside planted Tcl code it must
-# not use.
+# The tarballs as users meet them: unpacked on freshly bootstrapped minimal Debian 13, 12 and 11
+# systems (x86_64) and 13 and 11 (arm64, under qemu-user) without ffmpeg, Tcl, Tk or tkdnd (needs
+# root or sudo), merging with the ffmpeg they carry (on 13, with an ffmpeg on PATH, which comes
+# first), and on this machine beside planted Tcl code they must not use.
 test-linux: linux
 	bash scripts/test/linux-planted.sh build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 	bash scripts/test/linux-release.sh 13 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz --ffmpeg-on-path
 	bash scripts/test/linux-release.sh 12 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
 	bash scripts/test/linux-release.sh 11 build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz
+	bash scripts/test/linux-release.sh 13/arm64 build-linux/vantrel-$(VERSION)-linux-arm64.tar.xz
+	bash scripts/test/linux-release.sh 11/arm64 build-linux/vantrel-$(VERSION)-linux-arm64.tar.xz
 
 # Every download in release/, with one SHA256SUMS and one BUILDINFO (after make windows and make
 # linux).

@@ -7,7 +7,8 @@
 #                      installer need
 #   setup.sh linux-release
 #                      that, and what the one-file Linux program and its tests on fresh
-#                      systems need (both may be named: setup.sh windows linux-release)
+#                      systems need, arm64's under qemu-user (both may be named: setup.sh
+#                      windows linux-release)
 set -euo pipefail
 
 packages=(
@@ -45,8 +46,9 @@ commands=(
 wants() { printf '%s\n' "${@:2}" | grep -q -x -F "$1"; }
 if wants linux-release "$@"; then
   packages+=(libx11-dev libxft-dev libfontconfig-dev libfreetype-dev zlib1g-dev libxext-dev
-    xz-utils dpkg-dev binutils debootstrap)
-  commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap")
+    xz-utils dpkg-dev binutils debootstrap qemu-user-static)
+  commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap"
+    "qemu-aarch64-static qemu-user-static")
 fi
 if wants windows "$@"; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip p7zip-full)

@@ -8,27 +8,44 @@
 # Reproducible: configured for a neutral prefix (the paths Tcl's and Tk's package configuration
 # and Tcl's package path record name no folder of the machine) and installed elsewhere, with the
 # source folder mapped out of the file names the code holds.
-#   tcltk-linux.sh   prints the folder the build was installed into (lib/, include/, notices/
-#                    with the licences, the version and the libraries' own needs)
+#   tcltk-linux.sh [ARCH]   prints the folder the build for ARCH (x86_64, this machine's, unless
+#                           named; arm64 is cross-built against multiarch's arm64 libraries) was
+#                           installed into (lib/, include/, notices/ with the licences, the
+#                           version and the libraries' own needs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 for lib in lib/common lib/apt lib/cache deps/tcltk; do
   # shellcheck source=/dev/null
   . "$here/$lib.sh"
 done
-tools=(CC=gcc AR=ar RANLIB=ranlib)
-tcl_flags="--disable-shared --enable-threads --prefix=$tcltk_neutral"
+arch=${1:-x86_64}
+case $arch in
+  x86_64) tools=(CC=gcc AR=ar RANLIB=ranlib) host_flag= ;;
+  arm64)
+    tools=(CC=aarch64-linux-gnu-gcc AR=aarch64-linux-gnu-ar RANLIB=aarch64-linux-gnu-ranlib
+      PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+    host_flag=" --host=aarch64-linux-gnu"
+    ;;
+  *) echo "tcltk-linux: no architecture $arch" >&2; exit 2 ;;
+esac
+tcl_flags="--disable-shared --enable-threads --prefix=$tcltk_neutral$host_flag"
 tk_flags="$tcl_flags --enable-xft --disable-xss"
 
 tcltk_sources
 key=$( { printf '%s\n' "${tcltk_shas[@]}" "$tcl_flags" "$tk_flags" "${tools[@]}"
-  toolchain_key gcc ar
-  dpkg-query -W -f='${Package} ${Version}\n' libc6-dev libx11-dev libxft-dev libfontconfig-dev
+  if [ "$arch" = x86_64 ]; then
+    toolchain_key gcc ar
+    dpkg-query -W -f='${Package} ${Version}\n' libc6-dev libx11-dev libxft-dev libfontconfig-dev
+  else
+    toolchain_key aarch64-linux-gnu-gcc aarch64-linux-gnu-ar
+    dpkg-query -W -f='${Package} ${Version}\n' libc6-dev-arm64-cross libx11-dev:arm64 libxft-dev:arm64 \
+      libfontconfig-dev:arm64
+  fi
   sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; sha256sum <"$here/deps/old-glibc.h"; } | cache_key)
 
 build() {
   local prefix=$1 stage
-  echo "Tcl/Tk for the one-file Linux program: building (once per source and configure line)" >&2
+  echo "Tcl/Tk for the one-file Linux program ($arch): building (once per source and configure line)" >&2
   # Beside the entry's new folder, so that what a killed build left goes with that folder.
   src=$prefix.work
   mkdir "$src"

@@ -188,12 +188,14 @@ fetch_pinned() {
       "$vantrel_scripts/deps/sources.pin")
     [ -n "${kind:-}" ] || { echo "apt: no package $package in sources.pin" >&2; return 1; }
     if [ "$kind" = deb ]; then
+      # A binary package is amd64's unless its name says another (tkdnd:arm64).
       arch=amd64
-      deb=$dir/${package}_${version#*:}_$arch.deb
+      [[ $package != *:* ]] || arch=${package#*:}
+      deb=$dir/${package%:*}_${version#*:}_$arch.deb
       if [ ! -f "$deb" ] || [ "$(sha256sum <"$deb" | cut -d' ' -f1)" != "$sha" ]; then
         rm -f "$deb"
         apt_state "$release" binary "$arch" || return 1
-        (cd "$dir" && apt-get "${apt[@]}" download "$package=$version" >"$dir/fetch.log" 2>&1) ||
+        (cd "$dir" && apt-get "${apt[@]}" download "${package%:*}=$version" >"$dir/fetch.log" 2>&1) ||
           { tail -n 5 "$dir/fetch.log" >&2; echo "apt: $package $version is not served by $release" >&2; return 1; }
         [ "$(sha256sum <"$deb" | cut -d' ' -f1)" = "$sha" ] ||
           { echo "apt: $deb is not the pinned one (SHA-256 $sha)" >&2; return 1; }

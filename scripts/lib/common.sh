@@ -58,5 +58,6 @@ sorted() {
 }
 
 glibc_needed() {
-  objdump -T "$1" | grep -oE 'GLIBC_[0-9]+\.[0-9]+(\.[0-9]+)?' | sort -u -V | tail -n 1
+  # readelf reads a program of any architecture.
+  readelf -W --dyn-syms "$1" | grep -oE 'GLIBC_[0-9]+\.[0-9]+(\.[0-9]+)?' | sort -u -V | tail -n 1
 }

@@ -3,10 +3,14 @@
 # with /proc and /dev mounted, entered with chroot. Needs lib/common.sh, lib/apt.sh, lib/cache.sh
 # and lib/root.sh; mounting, bootstrapping and entering run as root (as_root).
 #
-#   fresh_base VERSION PACKAGE...
-#       prints the cached base of Debian VERSION (a number) with those packages beyond the minimal
+#   fresh_base VERSION[/ARCH] PACKAGE...
+#       prints the cached base of Debian VERSION (a number) for ARCH (this machine's, amd64, unless
+#       named; another runs under qemu-user, fresh_binfmt) with those packages beyond the minimal
 #       system, made when missing (from the archive the machine's apt sources name, or
-#       VANTREL_DEBIAN_MIRROR)
+#       VANTREL_DEBIAN_MIRROR); a PACKAGE:ARCH is installed by multiarch after the bootstrap
+#   fresh_binfmt ARCH
+#       lets this machine run ARCH's programs, in a root too: qemu-user-static's handler
+#       registered with binfmt_misc (mounted first where it is not), its interpreter held open
 #   fresh_root BASE ROOT
 #       a fresh copy of BASE at ROOT (removed first), with /proc, /dev and the name server
 #   fresh_remove ROOT
@@ -14,6 +18,15 @@
 #       removes it; never deletes through a mount: fails, leaving ROOT, when a mount stays
 #   fresh_mounts_under DIR
 #       the mount points at or below DIR, deepest first
+#   fresh_packages
+#       the packages of the test systems' shared bases
+
+# The packages of every fresh system beyond the minimal one, so that the release's tests and
+# `make test` on a fresh system share one bootstrap per release: what the downloaded program needs
+# of the system (X11, its font libraries, zlib) and a font with Chinese, and git and make for the
+# clone that `make test` runs in. None of them is FFmpeg, Tcl, Tk or tkdnd.
+fresh_packages=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
+  fonts-wqy-microhei git make)
 
 fresh_mounts_under() {
   # findmnt writes a space and other such characters of a path as \x20 and the like.
@@ -60,27 +73,69 @@ fresh_remove() {
   as_root rm -rf --one-file-system "$top"
 }
 
-# debootstrap into the new entry's folder.
+fresh_binfmt() {
+  local arch=$1 name
+  case $arch in
+    arm64) name=qemu-aarch64 ;;
+    *) echo "fresh: no handler for $arch" >&2; return 1 ;;
+  esac
+  [ -f "/usr/lib/binfmt.d/$name.conf" ] ||
+    { echo "fresh: qemu-user-static is not installed (bash scripts/setup.sh linux-release)" >&2; return 1; }
+  mountpoint -q /proc/sys/fs/binfmt_misc ||
+    as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  # Debian's own registration, whose flag F opens the interpreter now, so that a root without
+  # qemu in it runs the programs too.
+  [ -e "/proc/sys/fs/binfmt_misc/$name" ] ||
+    as_root sh -c 'cat "$1" >/proc/sys/fs/binfmt_misc/register' sh "/usr/lib/binfmt.d/$name.conf"
+  grep -q -x enabled "/proc/sys/fs/binfmt_misc/$name" ||
+    { echo "fresh: the handler $name is not enabled" >&2; return 1; }
+  grep -q '^flags: .*F' "/proc/sys/fs/binfmt_misc/$name" ||
+    { echo "fresh: the handler $name was registered without the flag F by another" >&2; return 1; }
+}
+
+# debootstrap into the new entry's folder; then the packages of other architectures.
 fresh_bootstrap() {
-  local codename=$1 mirror=$2 packages=$3 into=$4
-  echo "== bootstrapping a minimal Debian $codename${packages:+ with $packages}" >&2
+  local codename=$1 mirror=$2 packages=$3 arch=$4 into=${*: -1} foreign=("${@:5:$#-5}") arches
+  echo "== bootstrapping a minimal Debian $codename ($arch)${packages:+ with $packages}" >&2
   local start=$SECONDS
   as_root chmod 755 "$into"
-  as_root debootstrap --variant=minbase ${packages:+--include="$packages"} "$codename" "$into" \
-    "$mirror" >"$into.log" 2>&1 || { tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+  as_root debootstrap --variant=minbase --arch="$arch" ${packages:+--include="$packages"} \
+    "$codename" "$into" "$mirror" >"$into.log" 2>&1 || { tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+  if [ ${#foreign[@]} -gt 0 ]; then
+    echo "   and by multiarch: ${foreign[*]}" >&2
+    mapfile -t arches < <(printf '%s\n' "${foreign[@]}" | sed 's/.*://' | sort -u)
+    as_root cp /etc/resolv.conf "$into/etc/resolv.conf"
+    as_root mount -t proc proc "$into/proc"
+    { for a in "${arches[@]}"; do as_root chroot "$into" dpkg --add-architecture "$a"; done &&
+      as_root chroot "$into" apt-get update &&
+      as_root chroot "$into" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        --no-install-recommends "${foreign[@]}" &&
+      as_root chroot "$into" apt-get clean; } >"$into.log" 2>&1 ||
+      { as_root umount "$into/proc"; tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+    as_root umount "$into/proc"
+    as_root rm -rf "$into/var/lib/apt/lists"
+    as_root mkdir -p "$into/var/lib/apt/lists/partial"
+  fi
   rm -f "$into.log"
   echo "   done in $((SECONDS - start)) s" >&2
 }
 
 fresh_base() {
-  local version=$1 codename mirror packages key base
+  local version=${1%/*} arch=amd64 codename mirror packages key base name native=() foreign=() p
+  [[ $1 != */* ]] || arch=${1#*/}
   shift
+  for p in "$@"; do
+    if [[ $p == *:* ]]; then foreign+=("$p"); else native+=("$p"); fi
+  done
   codename=$(apt_codename "$version")
   mirror=${VANTREL_DEBIAN_MIRROR:-$(apt_archive)}
-  packages=$(IFS=,; echo "$*")
-  key=$(printf '%s\n' "$codename" "$@" | cache_key)
-  base=$vantrel_cache/fresh/debian-$version-$key
-  cache_entry "$base" fresh_bootstrap "$codename" "$mirror" "$packages"
+  packages=$(IFS=,; echo "${native[*]}")
+  name=debian-$version
+  # This machine's own architecture keeps the name and the key it always had.
+  [ "$arch" = amd64 ] || { name=$name-$arch; fresh_binfmt "$arch"; }
+  key=$( { printf '%s\n' "$codename" "$@"; [ "$arch" = amd64 ] || echo "arch $arch"; } | cache_key)
+  base=$vantrel_cache/fresh/$name-$key
+  cache_entry "$base" fresh_bootstrap "$codename" "$mirror" "$packages" "$arch" "${foreign[@]}"
   echo "$base"
 }
 

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: buildinfo.sh windows|linux}
 case $kind in
   windows) what="the Windows release (the zip, the installer and FFmpeg's source archive)" ;;
-  linux) what="the Linux release (the tarball)" ;;
+  linux) what="the Linux release (the tarballs for x86_64 and arm64)" ;;
   *) echo "buildinfo: windows or linux, not $kind" >&2; exit 2 ;;
 esac
 commit=${VANTREL_COMMIT:-$(git -C "$vantrel_root" rev-parse HEAD)}

@@ -23,7 +23,7 @@ for build in "$win" "$linux"; do
   while read -r _ name; do files+=("$build/$name"); done <"$build/SHA256SUMS"
 done
 expected=("vantrel-$v-windows-x64-setup.exe" "vantrel-$v-windows-x64.zip"
-  "vantrel-$v-linux-x86_64.tar.xz" "vantrel-$v-ffmpeg-source.tar.xz")
+  "vantrel-$v-linux-x86_64.tar.xz" "vantrel-$v-linux-arm64.tar.xz" "vantrel-$v-ffmpeg-source.tar.xz")
 for name in "${expected[@]}"; do
   printf '%s\n' "${files[@]}" | grep -q -F "/$name" || { echo "gather: no $name" >&2; exit 1; }
 done

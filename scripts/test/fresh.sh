@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs `make test` as a new user would: in a minimal Debian system of the given release made with
-# debootstrap (plus git and make), on a fresh clone of this repository's committed HEAD, as root
+# debootstrap (plus git and make, and the few libraries of the release's tests), on a fresh clone of this repository's committed HEAD, as root
 # in a chroot with /proc and /dev mounted (lib/fresh.sh; the base is kept in the cache).
 #
 #   fresh.sh BUILD [VERSION]            run the check on Debian VERSION (13, the stable release,
@@ -36,7 +36,8 @@ if [ ${#tools[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${tools[@]}"
 fi
 
-base=$(fresh_base "$release" git make)
+# The base the release's tests use too (git and make among its packages).
+base=$(fresh_base "$release" "${fresh_packages[@]}")
 trap 'fresh_remove "$root"' EXIT
 echo "== a fresh root from the cached base"
 fresh_root "$base" "$root"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The downloadable Linux program as a new user meets it, on a freshly bootstrapped minimal Debian
-# of the given release that has only the libraries the program needs and a CJK font (no ffmpeg,
-# no Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
+# of the given release that has only the libraries the program needs and a CJK font, and git and
+# make (no ffmpeg, no Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
 # the program started there in a chroot, on an X server of the run's own, with /tmp a tmpfs that
 # allows no executing and TMPDIR a folder every user may write; then, from outside on the same X
 # server (tests/release/drive_linux_release.tcl, with a real XDND drag source), its window's
@@ -9,7 +9,9 @@
 # the tarball carries, or with --ffmpeg-on-path by an ffmpeg on PATH, which comes first), a dropped folder
 # remembered beside the program, nothing made in TMPDIR; and the menu entry its script adds,
 # validated, naming the unpacked program, and taken away again.
-#   linux-release.sh VERSION TARBALL [--ffmpeg-on-path]   (VERSION 13, 12 or 11; needs root or sudo)
+#   linux-release.sh VERSION[/arm64] TARBALL [--ffmpeg-on-path]
+#                                      (VERSION 13, 12 or 11; /arm64 runs the arm64 tarball on an
+#                                      arm64 system, under qemu-user; needs root or sudo)
 #   linux-release.sh --bootstrap VERSION
 #                                      only makes the cached base, when it is missing
 set -euo pipefail
@@ -29,12 +31,11 @@ for lib in common apt cache root fresh display; do
 done
 [ "$bootstrap_only" = yes ] || private_display "$0" "$@"
 
-# What the program needs of the system, and a font with Chinese.
-runtime=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
-  fonts-wqy-microhei)
-base=$(fresh_base "$release" "${runtime[@]}")
+# What the program needs of the system and a font with Chinese (and git and make, for the
+# fresh systems of `make test`, which share the base).
+base=$(fresh_base "$release" "${fresh_packages[@]}")
 [ "$bootstrap_only" = no ] || exit 0
-work=$vantrel_cache/fresh-release/debian-$release
+work=$vantrel_cache/fresh-release/debian-${release//\//-}
 root=$work/root
 mkdir -p "$work"
 program_pid=
@@ -48,6 +49,11 @@ if as_root chroot "$base" dpkg-query -W -f='${Package}\n' | grep -E '^(tcl|tk|li
   echo "linux-release: the fresh system has Tcl/Tk installed" >&2
   exit 1
 fi
+# The system is of the architecture asked for, and so is the program unpacked on it.
+arch=amd64 machine=X86-64
+[[ $release != */arm64 ]] || arch=arm64 machine=AArch64
+[ "$(as_root chroot "$base" dpkg --print-architecture)" = "$arch" ] ||
+  { echo "linux-release: the fresh system is not $arch" >&2; exit 1; }
 # Nor any ffmpeg: the merges are the carried one's.
 if as_root chroot "$base" sh -c 'command -v ffmpeg'; then
   echo "linux-release: the fresh system has an ffmpeg" >&2
@@ -68,6 +74,10 @@ media="/media/测试 素材"
 as_root mkdir -p "$root$folder" "$root$media/输出 目录" "$root$media/拖入 目录"
 as_root tar -C "$root$folder" -xJf "$tarball"
 program=$folder/vantrel
+for file in vantrel_gui ffmpeg; do
+  readelf -h "$root$program/$file" | grep -q "Machine:.*$machine" ||
+    { echo "linux-release: $file is not a program for $arch" >&2; exit 1; }
+done
 if [ "$on_path" = yes ]; then
   # An ffmpeg on PATH: one that notes each run and then is the carried program.
   printf '#!/bin/sh\necho "$*" >>/var/log/ffmpeg-on-path.log\nexec "%s/ffmpeg" "$@"\n' "$program" |
@@ -87,7 +97,7 @@ as_root chroot "$root" /usr/bin/env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=
 program_pid=$!
 code=0
 wish "$vantrel_root/tests/release/drive_linux_release.tcl" "$root" "$program" "$media" \
-  "$work/xdnd_source" "$work/window-debian-$release.png" || code=$?
+  "$work/xdnd_source" "$work/window-debian-${release//\//-}.png" || code=$?
 wait "$program_pid" || { echo "linux-release: the program ended with $?" >&2; code=1; }
 program_pid=
 cat "$work/program.log"

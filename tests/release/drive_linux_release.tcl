@@ -84,7 +84,7 @@ proc expect_merged {what status audio video} {
       [dict get [stream_hashes [host_path $video]] v]
 }
 
-if {![wait_for 20 {expr {"vantrel" in [winfo interps]}}]} {
+if {![wait_for 60 {expr {"vantrel" in [winfo interps]}}]} {
   puts "FAIL  the program's window never came up"
   exit 1
 }
