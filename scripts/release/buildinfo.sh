@@ -30,7 +30,7 @@ Built on: $system, $(dpkg --print-architecture).
 
 Third-party sources (scripts/deps/sources.pin: Debian release, kind, package, version, SHA-256):
 INFO
-grep -v '^#' "$vantrel_scripts/deps/sources.pin" | awk 'NF { printf "  %-9s %-4s %-8s %-26s %s\n", $1, $2, $3, $4, $5 }'
+grep -v '^#' "$vantrel_scripts/deps/sources.pin" | awk 'NF { printf "  %-9s %-4s %-11s %-26s %s\n", $1, $2, $3, $4, $5 }'
 cat <<INFO
 
 To rebuild it: on a Debian machine with the packages below, check out the commit and run
