@@ -22,7 +22,8 @@
 #
 # Reproducible as the Windows release is: pinned sources, build folders mapped out, the commit's
 # time (SOURCE_DATE_EPOCH) for every file of the tarball, sorted, with fixed owners and modes.
-#   linux.sh [OUT]   (OUT is build-linux unless named; needs root or sudo for the build root)
+#   linux.sh [OUT]   (OUT is build-linux unless named; needs root or sudo for the build root;
+#                    VANTREL_LINUX_ARCHES="x86_64" builds that architecture alone)
 set -euo pipefail
 out=${1:-build-linux}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +38,11 @@ export VANTREL_CACHE=$vantrel_cache VANTREL_CACHE_LOG=$out/cache-entries.txt
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export VANTREL_COMMIT=${VANTREL_COMMIT:-$(git -C "$root" rev-parse HEAD)}
 export TZ=UTC LC_ALL=C
+# The architectures built (a release has both; CI may build x86_64 alone).
+arches=${VANTREL_LINUX_ARCHES:-x86_64 arm64}
+for arch in $arches; do
+  case $arch in x86_64 | arm64) ;; *) echo "linux: no architecture $arch" >&2; exit 2 ;; esac
+done
 
 # What the build root has beyond the minimal system: the compilers (and those for arm64), CMake,
 # the libraries' headers (and, by multiarch, arm64's), the JSON library, and the tools of the
@@ -70,7 +76,7 @@ if [ "${VANTREL_BUILD_ROOT:-}" != inside ]; then
   done
   as_root chroot "$build_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     VANTREL_BUILD_ROOT=inside VANTREL_CACHE="$vantrel_cache" VANTREL_CACHE_LOG="$VANTREL_CACHE_LOG" \
-    VANTREL_JOBS="$vantrel_jobs" VANTREL_COMMIT="$VANTREL_COMMIT" \
+    VANTREL_JOBS="$vantrel_jobs" VANTREL_COMMIT="$VANTREL_COMMIT" VANTREL_LINUX_ARCHES="$arches" \
     SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" bash "$here/release/linux.sh" "$out"
   exit 0
 fi
@@ -192,9 +198,10 @@ for program in vantrel_gui ffmpeg; do
 done
 echo "release: $tarball ($(stat -c %s "$tarball") bytes)"
 }
-for arch in x86_64 arm64; do
+listed=()
+for arch in $arches; do
   build_arch "$arch"
+  listed+=("vantrel-$vantrel_version-linux-$arch.tar.xz")
 done
-(cd "$out" && sha256sum "vantrel-$vantrel_version-linux-x86_64.tar.xz" "vantrel-$vantrel_version-linux-arm64.tar.xz" \
-  "vantrel-$vantrel_version-ffmpeg-source.tar.xz") >"$out/SHA256SUMS"
+(cd "$out" && sha256sum "${listed[@]}" "vantrel-$vantrel_version-ffmpeg-source.tar.xz") >"$out/SHA256SUMS"
 bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"
