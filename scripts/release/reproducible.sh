@@ -48,7 +48,6 @@ if [ "$full" = 1 ]; then
   cache=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-cache.XXXXXX")
 fi
 jobs=$(( vantrel_jobs > 2 ? vantrel_jobs / 2 : vantrel_jobs + 1 ))
-[ "$jobs" -ne "$vantrel_jobs" ] || jobs=$((vantrel_jobs + 1))
 host=vantrel-rebuild-$RANDOM
 # The host name is the namespace's own; without root, a user namespace gives the right to set it.
 uts=(unshare --uts)
