@@ -14,7 +14,7 @@
 #include "input/drop_list.hpp"
 #include "input/drop_targets.hpp"
 #include "support/drop_cases.hpp"
-#include "support/gbk_locale.hpp"
+#include "support/made_locale.hpp"
 #include "tk/lists.hpp"
 
 extern char** environ;

@@ -16,7 +16,7 @@
 #include "merge/merge.hpp"
 #include "platform/process.hpp"
 #include "support/download_pairs.hpp"
-#include "support/gbk_locale.hpp"
+#include "support/made_locale.hpp"
 #include "support/merge_cases.hpp"
 
 namespace vantrel::testing {

@@ -5,15 +5,10 @@
 
 #include <clocale>
 #include <locale>
+#include <sstream>
 
+#include "support/made_locale.hpp"
 #include "support/scratch.hpp"
-
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-#endif
 
 namespace vantrel {
 namespace {
@@ -39,6 +34,12 @@ TEST(CNumbers, AreReadInTheCNotationAndTellHowMuchTheyTook) {
       {"inf", std::nullopt, 0},
       {"nan", std::nullopt, 0},
       {"1e999", std::nullopt, 0},
+      {"-1e999", std::nullopt, 0},
+      {"1e-400", std::nullopt, 0},  // too small for any double: it would read as zero
+      {"2e-324", std::nullopt, 0},
+      {"1e-310", 1e-310, 6},  // a subnormal double holds it
+      {"0e-400", 0, 6},
+      {"-0.000", 0, 6},
   };
   for (const auto& c : cases) {
     const std::optional<CNumber> n = read_c_number(c.text);
@@ -49,54 +50,73 @@ TEST(CNumbers, AreReadInTheCNotationAndTellHowMuchTheyTook) {
   }
 }
 
-TEST(CNumbers, AreWrittenWithTheFewestDigitsThatReadBackExactly) {
-  EXPECT_EQ(c_number(2), "2");
-  EXPECT_EQ(c_number(1.5), "1.5");
-  EXPECT_EQ(c_number(96.0 / 72.0), "1.3333333333333333");
-  EXPECT_EQ(c_number(-0.25), "-0.25");
-  for (const double v : {0.1, 1.0 / 3.0, 123456.789, 2.0 / 72.0}) {
+TEST(CNumbers, AreWrittenWithTheFewestDigitsThatReadBackExactlyInTheToolkitsNotation) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2, "2"},
+      {10, "10"},
+      {20, "20"},
+      {96, "96"},
+      {100, "100"},
+      {1e6, "1000000"},
+      {1.5, "1.5"},
+      {-0.25, "-0.25"},
+      {96.0 / 72.0, "1.3333333333333333"},
+      {0.1, "0.1"},
+      {0.0001, "0.0001"},
+      {0.00025, "0.00025"},
+      {2.5e-5, "2.5e-05"},
+      {123456.789, "123456.789"},
+      {1e16, "10000000000000000"},
+      {1.5e16, "15000000000000000"},
+      {1e17, "1e+17"},
+      {1e21, "1e+21"},
+      {-1.25e100, "-1.25e+100"},
+      {5e-324, "5e-324"},
+      {0, "0"},
+      {-0.0, "-0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c_number(c.value), c.text) << c.text;
+    const std::optional<CNumber> back = read_c_number(c_number(c.value));
+    ASSERT_TRUE(back) << c.text;
+    EXPECT_EQ(back->value, c.value) << c.text;
+  }
+  for (const double v : {1.0 / 3.0, 2.0 / 72.0, 0.1 + 0.2, 1e300 / 7, 123456789.125}) {
     const std::optional<CNumber> back = read_c_number(c_number(v));
     ASSERT_TRUE(back) << c_number(v);
     EXPECT_EQ(back->value, v) << c_number(v);
+    EXPECT_EQ(back->length, c_number(v).size()) << c_number(v);
   }
 }
 
 #ifndef _WIN32
-// A locale whose decimal separator is a comma changes neither way (German, made for the test
-// where the system lacks it; the C runtime under Wine has no such locale).
+// A locale whose decimal separator is a comma, made for the C library and for the standard
+// streams alike, changes neither way. It is German, built for the test whatever the system has
+// (the C runtime under Wine has no such locale).
 TEST(CNumbers, DoNotFollowTheLocalesDecimalSeparator) {
-  const std::string old = std::setlocale(LC_ALL, nullptr);
-  const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
   const testing::ScratchDir locales;
-  if (!set) {
-    std::string made = (locales.path() / "de_DE.UTF-8").string();
-    char* argv[] = {const_cast<char*>("localedef"),
-                    const_cast<char*>("-i"),
-                    const_cast<char*>("de_DE"),
-                    const_cast<char*>("-f"),
-                    const_cast<char*>("UTF-8"),
-                    made.data(),
-                    nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "localedef failed";
-    const testing::ScopedEnv path("LOCPATH", locales.path().string());
-    set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  double read = 0;
+  std::string written;
+  {
+    const testing::MadeLocale german(locales.path(), "de_DE", "UTF-8");
+    ASSERT_TRUE(german.ok()) << german.failure();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    // The streams take the global C++ locale, which is made while the locale's folder is set.
+    std::locale::global(std::locale(german.name()));
+    std::ostringstream probe;
+    probe << 1.5;
+    const bool streams_use_comma = probe.str() == "1,5";
+    written = c_number(1.5) + " " + c_number(96.0 / 72.0) + " " + c_number(2.5e-5);
+    const std::optional<CNumber> n = read_c_number("1.5");
+    read = n ? n->value : -1;
+    std::locale::global(std::locale::classic());
+    ASSERT_TRUE(streams_use_comma) << probe.str();
   }
-  ASSERT_NE(set, nullptr) << "no locale with a decimal comma";
-  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-  try {
-    std::locale::global(std::locale(set));
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_EQ(c_number(1.5), "1.5");
-  const std::optional<CNumber> n = read_c_number("1.5");
-  std::locale::global(std::locale::classic());
-  std::setlocale(LC_ALL, old.c_str());
-  ASSERT_TRUE(n);
-  EXPECT_EQ(n->value, 1.5);
+  EXPECT_EQ(written, "1.5 1.3333333333333333 2.5e-05");
+  EXPECT_EQ(read, 1.5);
 }
 #endif
 

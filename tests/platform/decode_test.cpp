@@ -6,7 +6,7 @@
 
 #include "platform/process.hpp"
 #include "platform/system.hpp"
-#include "support/gbk_locale.hpp"
+#include "support/made_locale.hpp"
 
 namespace vantrel {
 namespace {
