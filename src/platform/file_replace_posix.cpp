@@ -36,12 +36,30 @@ Expected<void> check_writable(const std::string& target, const struct stat& st) 
   return {};
 }
 
-// The new content in a fresh temporary file beside the target, on disk, with the permission
-// bits of the file it replaces (`existing`), or, when there is none, those of a new file.
-Expected<void> write_temporary(const std::string& temp, std::string_view content,
-                               const struct stat* existing) {
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) return Unexpected(errno_error(errno));
+// A fresh temporary file beside the target, open for writing, under the first name of this
+// process's that is free (a leftover of an earlier process of the same number may hold one).
+struct Temporary {
+  std::string name;
+  Fd fd;
+};
+
+Expected<Temporary> create_temporary(const std::string& target) {
+  static std::atomic<unsigned long> counter{0};
+  static const std::string machine = machine_tag(machine_identity());
+  const auto process = static_cast<unsigned long>(::getpid());
+  // As many names as a folder could plausibly hold leftovers of this process's number.
+  for (int tries = 0;; ++tries) {
+    std::string name = temporary_for(target, machine, process, counter++);
+    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const int error = errno;
+    if (fd.valid()) return Temporary{std::move(name), std::move(fd)};
+    if (error != EEXIST || tries == 1000) return Unexpected(errno_error(error));
+  }
+}
+
+// The new content in the temporary file, on disk, with the permission bits of the file it
+// replaces (`existing`), or, when there is none, those of a new file.
+Expected<void> write_temporary(Fd fd, std::string_view content, const struct stat* existing) {
   if (existing && ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
     return Unexpected(errno_error(errno));
   if (auto wrote = write_all(fd.get(), content); !wrote) return wrote;
@@ -69,18 +87,20 @@ std::string replacement_target(std::string_view path) {
 }
 
 Expected<void> write_file_replacing(std::string_view path, std::string_view content) {
-  static std::atomic<unsigned> counter{0};
   const std::string target = native_text(replacement_target(path));
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists) {
     if (auto writable = check_writable(target, st); !writable) return writable;
   }
-  const std::string temp = temporary_for(target, static_cast<unsigned long>(::getpid()), counter++);
-  auto wrote = write_temporary(temp, content, exists ? &st : nullptr);
-  if (wrote && ::rename(temp.c_str(), target.c_str()) != 0) wrote = Unexpected(errno_error(errno));
+  Expected<Temporary> temp = create_temporary(target);
+  if (!temp) return Unexpected(temp.error());
+  auto wrote = write_temporary(std::move(temp->fd), content, exists ? &st : nullptr);
+  if (wrote && ::rename(temp->name.c_str(), target.c_str()) != 0)
+    wrote = Unexpected(errno_error(errno));
   if (!wrote) {
-    ::unlink(temp.c_str());
+    // Only the file this call made.
+    ::unlink(temp->name.c_str());
     return wrote;
   }
   // The rename itself reaches the disk with the folder's entry.

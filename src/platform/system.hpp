@@ -80,6 +80,15 @@ std::tm local_time();
 /// is known of it.
 bool process_is_running(unsigned long process);
 
+/// This process's number.
+unsigned long current_process();
+
+/// What tells this machine, this boot of it and the numbering of its processes apart from any
+/// other's: the host name; the boot (Linux: its boot id; Windows and macOS: the time it started,
+/// to the minute); and on Linux the namespace of process numbers. A part the system will not
+/// give is left empty.
+std::string machine_identity();
+
 /// An error number (errno) with the system's text for it.
 SystemError errno_error(int code);
 

@@ -3,6 +3,10 @@
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/sysctl.h>
+#include <sys/time.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -195,6 +199,33 @@ bool process_is_running(unsigned long process) {
   if (process == 0 || process > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
     return true;
   return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+unsigned long current_process() {
+  return static_cast<unsigned long>(::getpid());
+}
+
+std::string machine_identity() {
+  std::string identity;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) identity = host;
+  identity += '\n';
+#if defined(__linux__)
+  if (const Expected<std::string> boot = read_file("/proc/sys/kernel/random/boot_id"))
+    identity += trim_white_space(*boot);
+  identity += '\n';
+  // Processes of another namespace (a container's) have numbers of their own: "pid:[4026531836]".
+  char space[64] = {};
+  if (const ssize_t n = ::readlink("/proc/self/ns/pid", space, sizeof space - 1); n > 0)
+    identity.append(space, static_cast<std::size_t>(n));
+#elif defined(__APPLE__)
+  timeval boot{};
+  std::size_t size = sizeof boot;
+  int name[] = {CTL_KERN, KERN_BOOTTIME};
+  if (::sysctl(name, 2, &boot, &size, nullptr, 0) == 0)
+    identity += std::to_string(boot.tv_sec / 60);
+#endif
+  return identity;
 }
 
 SystemError errno_error(int code) {

@@ -204,6 +204,26 @@ bool process_is_running(unsigned long process) {
   return !::GetExitCodeProcess(h.get(), &code) || code == STILL_ACTIVE;
 }
 
+unsigned long current_process() {
+  return ::GetCurrentProcessId();
+}
+
+std::string machine_identity() {
+  std::string identity;
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+  if (::GetComputerNameW(name, &length)) identity = narrow(std::wstring(name, length));
+  // The time the system started, to the minute: the time now less the time since it started (which
+  // counts sleep too). Two readings of it may straddle a minute; a leftover then counts as another
+  // boot's, and waits its day.
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ms =
+      ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+  identity += "\n" + std::to_string((ms - ::GetTickCount64()) / 60000);
+  return identity;
+}
+
 SystemError errno_error(int code) {
   return {.scheme = "errno", .code = code, .message = std::generic_category().message(code)};
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -37,20 +38,73 @@ class FileReplace : public ::testing::Test {
   const fs::path& dir_ = scratch_.path();
 };
 
-TEST(TemporaryNames, OnlyTheExactFormOfTheProgramsOwnCounts) {
-  EXPECT_EQ(temporary_for("/p/s.json", 123, 7), "/p/s.json.tmp-123-7");
-  EXPECT_TRUE(is_temporary_for("s.json.tmp-123-7", "s.json"));
-  EXPECT_TRUE(is_temporary_for("s.json.tmp-0-0", "s.json"));
-  for (const char* name :
-       {"s.json.tmp-backup", "s.json.tmp-1", "s.json.tmp-1-", "s.json.tmp--1", "s.json.tmp-1-2.old",
-        "s.json.tmp-1-2-3", "s.json.tmp-a-1", "t.json.tmp-1-2", "s.json", "s.json.tmp-"}) {
-    EXPECT_FALSE(is_temporary_for(name, "s.json")) << name;
-    EXPECT_FALSE(temporary_process(name, "s.json")) << name;
+TEST(TemporaryNames, OnlyTheExactFormsOfTheProgramsOwnCount) {
+  const std::string tag = machine_tag("host\nboot");
+  EXPECT_EQ(tag.size(), 16u);
+  EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos) << tag;
+  EXPECT_EQ(machine_tag("host\nboot"), tag);
+  EXPECT_NE(machine_tag("host\nanother boot"), tag);
+  EXPECT_NE(machine_tag("another host\nboot"), tag);
+  EXPECT_EQ(temporary_for("/p/s.json", tag, 123, 7), "/p/s.json.tmp-" + tag + "-123-7");
+  const struct {
+    std::string name;
+    std::optional<TemporaryName> read;
+  } cases[] = {
+      {"s.json.tmp-" + tag + "-123-7", TemporaryName{tag, 123, 7}},
+      {"s.json.tmp-0123456789abcdef-0-0", TemporaryName{"0123456789abcdef", 0, 0}},
+      // The older form, which named no machine.
+      {"s.json.tmp-123-7", TemporaryName{"", 123, 7}},
+      {"s.json.tmp-0-0", TemporaryName{"", 0, 0}},
+      {"s.json.tmp-backup", std::nullopt},
+      {"s.json.tmp-1", std::nullopt},
+      {"s.json.tmp-1-", std::nullopt},
+      {"s.json.tmp--1", std::nullopt},
+      {"s.json.tmp-1-2.old", std::nullopt},
+      {"s.json.tmp-1-2-3", std::nullopt},
+      {"s.json.tmp-a-1", std::nullopt},
+      {"s.json.tmp-" + tag + "-1", std::nullopt},
+      {"s.json.tmp-" + tag + "-1-2-3", std::nullopt},
+      {"s.json.tmp-0123456789ABCDEF-1-2", std::nullopt},  // a tag is written in lower case
+      {"s.json.tmp-0123456789abcde-1-2", std::nullopt},   // and has 16 digits
+      {"t.json.tmp-1-2", std::nullopt},
+      {"s.json", std::nullopt},
+      {"s.json.tmp-", std::nullopt},
+      // A number that does not fit.
+      {"s.json.tmp-99999999999999999999999-1", std::nullopt},
+      {"s.json.tmp-" + tag + "-1-99999999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_temporary_name(c.name, "s.json"), c.read) << c.name;
+    EXPECT_EQ(is_temporary_for(c.name, "s.json"), c.read.has_value()) << c.name;
   }
-  // The process a temporary file is named for; none where the number does not fit.
-  EXPECT_EQ(temporary_process("s.json.tmp-123-7", "s.json"), 123ul);
-  EXPECT_EQ(temporary_process("s.json.tmp-0-0", "s.json"), 0ul);
-  EXPECT_FALSE(temporary_process("s.json.tmp-99999999999999999999999-1", "s.json"));
+}
+
+// A leftover is judged by the machine, boot and process namespace that made it: this one's can
+// be seen to have ended; another's only grow old.
+TEST(TemporaryNames, ALeftoverIsJudgedByTheMachineThatMadeIt) {
+  const std::string here = machine_tag("this host\nthis boot"),
+                    rebooted = machine_tag("this host\nthe boot before"),
+                    elsewhere = machine_tag("another host\nits boot");
+  const struct {
+    TemporaryName name;
+    LeftoverRule rule;
+  } cases[] = {
+      {{here, 4321, 0}, LeftoverRule::once_its_process_ended},
+      // Named for this very process: made by an earlier one of the same number.
+      {{here, 1000, 0}, LeftoverRule::remove_now},
+      {{here, 1000, 9}, LeftoverRule::remove_now},
+      // This process's number, but another boot's or another machine's: no process of theirs
+      // can be seen here, whatever its number.
+      {{rebooted, 1000, 0}, LeftoverRule::once_a_day_old},
+      {{elsewhere, 4321, 0}, LeftoverRule::once_a_day_old},
+      {{elsewhere, 4000000000ul, 0}, LeftoverRule::once_a_day_old},
+      // The older form says nothing of its machine.
+      {{"", 1000, 0}, LeftoverRule::once_a_day_old},
+      {{"", 4321, 0}, LeftoverRule::once_a_day_old},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(leftover_rule(c.name, here, 1000), c.rule)
+        << c.name.machine << " " << c.name.process << " " << c.name.count;
 }
 
 TEST_F(FileReplace, ANewFileIsCreatedAndAnOldOneReplacedWithNothingLeftBeside) {

@@ -91,10 +91,14 @@ pid_t ended_process() {
   return pid;
 }
 
-// What a save that was killed leaves behind, named for its process, is cleared by the next save
-// that succeeds once that process has ended, however young it is. A leftover named for a process
-// that runs (another copy of the program may be writing it) stays, and so do other files, those
-// whose names only begin like a temporary file's among them.
+// What a save that was killed leaves behind, named for its machine and its process, is cleared by
+// the next save that succeeds once that process has ended, however young it is. A leftover named
+// for a process of this machine that runs (another copy of the program may be writing it) stays.
+// One that another machine or another boot made (a folder shared over a network) stays until it
+// is a day old: whether its process runs cannot be seen from here. One named for this very
+// process was made by an earlier process of the same number: it goes, and a save whose first name
+// it holds takes the next one. Other files stay, those whose names only begin like a temporary
+// file's among them.
 TEST(SettingsUnderFire, TheNextSaveClearsWhatAKilledSaveLeftAndNothingElse) {
   const testing::ScratchDir scratch;
   const fs::path& dir = scratch.path();
@@ -141,38 +145,63 @@ TEST(SettingsUnderFire, TheNextSaveClearsWhatAKilledSaveLeftAndNothingElse) {
   ASSERT_EQ(left.size(), 1u) << "no kill landed during a save";
   std::cout << "[ left     ] " << left[0] << "\n";
 
-  // Leftovers of processes that run: this one, and a child that waits.
+  // Leftovers of processes that run here: a child that waits; of other machines and boots, young
+  // whatever their numbers; and names whose numbers no process has, of which nothing is known.
+  const std::string here = machine_tag(machine_identity());
+  const std::string elsewhere = machine_tag("another host\nits boot"),
+                    rebooted = machine_identity() + "\nthe boot before";
   pid_t waiting = -1;
   char* sleep_argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
   ASSERT_EQ(::posix_spawnp(&waiting, "sleep", nullptr, nullptr, sleep_argv, environ), 0);
-  const std::string running[] = {temporary_for(file, static_cast<unsigned long>(::getpid()), 3),
-                                 temporary_for(file, static_cast<unsigned long>(waiting), 0),
-                                 // Numbers that no process has: nothing is known of them.
-                                 file + ".tmp-0-0", file + ".tmp-99999999999999999999999-1"};
   const pid_t ended = ended_process();
   ASSERT_GT(ended, 0);
-  const std::string dead = temporary_for(file, static_cast<unsigned long>(ended), 5);
+  const auto own = static_cast<unsigned long>(::getpid());
+  const std::string running[] = {
+      temporary_for(file, here, static_cast<unsigned long>(waiting), 0),
+      temporary_for(file, elsewhere, static_cast<unsigned long>(ended), 1),
+      temporary_for(file, machine_tag(rebooted), own, 2),
+      file + ".tmp-" + std::to_string(ended) + "-3",
+      file + ".tmp-0-0",
+      file + ".tmp-99999999999999999999999-1"};
+  // This machine's, whose processes have ended; this process's own number, at the counts its
+  // next saves would take first; and other machines' and the older form's, two days old.
+  std::vector<std::string> stale = {
+      temporary_for(file, here, static_cast<unsigned long>(ended), 5)};
+  for (unsigned long count = 0; count < 100; ++count)
+    stale.push_back(temporary_for(file, here, own, count));
+  const std::string old[] = {temporary_for(file, elsewhere, static_cast<unsigned long>(waiting), 7),
+                             temporary_for(file, machine_tag(rebooted), own, 8),
+                             file + ".tmp-" + std::to_string(waiting) + "-9"};
   const std::string foreign[] = {file + ".tmp-backup",
                                  file + ".tmp-1",
                                  file + ".tmp-1-",
                                  file + ".tmp--1",
                                  file + ".tmp-1-2.old",
                                  file + ".tmp-1-2-3",
-                                 "other.json" + dead.substr(file.size()),
+                                 "other.json" + stale[0].substr(file.size()),
                                  file + ".bak"};
   for (const std::string& n : running) std::ofstream(dir / n) << "{";
   for (const std::string& n : foreign) std::ofstream(dir / n) << "mine";
-  std::ofstream(dir / dead) << "{";
-  // A folder of a leftover's name is no leftover.
-  const std::string folder = temporary_for(file, static_cast<unsigned long>(ended), 6);
+  for (const std::string& n : stale) std::ofstream(dir / n) << "{";
+  for (const std::string& n : old) {
+    std::ofstream(dir / n) << "{";
+    fs::last_write_time(dir / n, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  }
+  // A folder of a leftover's name is no leftover, however old.
+  const std::string folder = temporary_for(file, here, static_cast<unsigned long>(ended), 6);
   fs::create_directories(dir / folder);
+  const std::string old_folder = temporary_for(file, elsewhere, 1, 6);
+  fs::create_directories(dir / old_folder);
+  fs::last_write_time(dir / old_folder, fs::file_time_type::clock::now() - std::chrono::hours(48));
 
   ASSERT_TRUE(write_settings_file(config.string(), with_outdir(Json::object(), "/c"), Os::posix));
   EXPECT_FALSE(fs::exists(dir / left[0])) << "the killed save's leftover stayed";
-  EXPECT_FALSE(fs::exists(dir / dead));
+  for (const std::string& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
+  for (const std::string& n : old) EXPECT_FALSE(fs::exists(dir / n)) << n;
   for (const std::string& n : running) EXPECT_TRUE(fs::exists(dir / n)) << n;
   for (const std::string& n : foreign) EXPECT_TRUE(fs::exists(dir / n)) << n;
   EXPECT_TRUE(fs::is_directory(dir / folder));
+  EXPECT_TRUE(fs::is_directory(dir / old_folder));
   EXPECT_EQ(initial_outdir(parse_settings(read_file(config.string()).value_or(""))), "/c");
   ::kill(waiting, SIGKILL);
   ::waitpid(waiting, nullptr, 0);
