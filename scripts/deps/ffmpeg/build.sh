@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the ffmpeg programs that Vantrel's releases carry from the files beside this script
 # alone: Debian's source packages of FFmpeg, zlib and bzip2, exactly as downloaded. FFmpeg is
-# built LGPL only (no --enable-gpl, no --enable-nonfree), with no network, no devices, no hardware
-# acceleration, no encoders and only the filters the ffmpeg command itself selects, while every
-# demuxer, muxer, parser, bitstream filter and native decoder stays; zlib and bzip2 are built
-# first with the same compiler and linked in statically, as Debian's FFmpeg links them.
+# built LGPL only (no --enable-gpl, no --enable-nonfree), for the one thing the program asks of it:
+# copying an audio and a video stream of any input into an MP4 file. So it has every demuxer,
+# parser and bitstream filter, the MP4 muxer, the file and pipe protocols, and the decoders of the
+# codecs an MP4 file can hold (which the probe of the inputs opens to learn their streams' delay
+# and formats, as Debian's FFmpeg does: without them the files it writes differ); no encoder, no
+# other muxer, no network, no device, no hardware acceleration and only the filters the ffmpeg
+# command itself selects. A stream copy runs little of its code, so it is built at -O1, which
+# compiles in half the time of FFmpeg's -O3 and copies as fast. zlib and bzip2 are built first
+# with the same compiler and linked in statically, as Debian's FFmpeg links them.
 #
 #   ./build.sh OUT [TARGET...]   builds each TARGET (all of them unless named) into OUT/TARGET/:
 #                                the program, configure-line.txt and the build's logs; and OUT/
@@ -32,13 +37,20 @@ targets=("$@")
 jobs=${JOBS:-$(nproc)}
 export TZ=UTC LC_ALL=C
 
+# The decoders of the codecs that FFmpeg's MP4 muxer takes (movenc.c's codec_mp4_tags), and the
+# float forms of the MPEG audio ones, which FFmpeg picks first.
+mp4_decoders=(aac aac_latm ac3 eac3 alac als av1 dirac dca dvdsub evrc flac h264 hevc jpeg2000 mjpeg
+  movtext mp2 mp2float mp3 mp3float mpeg1video mpeg2video mpeg4 opus png qcelp truehd tscc2 vc1
+  vorbis vp9 vvc "pcm_*")
+
 # The options of FFmpeg's configure that every target shares.
 common_line=(
   --disable-autodetect --enable-zlib --enable-bzlib
+  --disable-everything --enable-demuxers --enable-parsers --enable-bsfs --enable-muxer=mp4
+  --enable-protocol=file --enable-protocol=pipe "${mp4_decoders[@]/#/--enable-decoder=}"
   --disable-network --disable-devices --disable-hwaccels
-  --disable-encoders --disable-filters
   --disable-programs --enable-ffmpeg --disable-doc --disable-debug --disable-x86asm
-  --enable-static --disable-shared
+  --enable-static --disable-shared --optflags=-O1
   # zlib and bzip2, built first into deps/ beside the source folder; relative, so that the
   # configuration `ffmpeg -version` shows names no folder of the machine that built it.
   --extra-cflags=-I../deps/include --extra-ldflags=-L../deps/lib
