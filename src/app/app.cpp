@@ -11,7 +11,9 @@
 #include "merge/merge_now.hpp"
 #include "platform/c_numbers.hpp"
 #include "platform/process.hpp"
+#include "tk/dialogs.hpp"
 #include "tk/dnd.hpp"
+#include "tk/widget_boxes.hpp"
 
 namespace vantrel {
 
@@ -166,11 +168,13 @@ void App::set_up_drops() {
 Expected<void, std::string> App::register_tkdnd_targets() {
   const bool repair = tk::tkdnd_garbles_non_ascii(root_);
   const std::string& command = window_->widgets().drop_command;
-  // A drop whose handling fails is still taken ("copy"); drops report nothing.
+  // A drop whose handling fails is still taken ("copy"); drops report nothing. One that comes
+  // while a modal box is up is refused, as its positions were.
   commands_.push_back(std::make_unique<tk::Command>(
       root_, command,
       [this, repair](const std::vector<std::string>& args) {
         if (args.size() != 2) throw std::invalid_argument("usage: drop widget data");
+        if (tk::modal_dialog_open(root_)) return std::string("refuse_drop");
         on_drop(route_drop(args[0], drop_targets_),
                 parse_dnd_list(repair ? repair_dropped_bytes(args[1]) : args[1]));
         return std::string("copy");
@@ -188,15 +192,26 @@ Expected<void, std::string> App::register_tkdnd_targets() {
       return registered;
     }
   }
+  commands_.push_back(
+      tk::find_drop_targets_by(root_, [this](long x, long y) { return drop_target_at(x, y); }));
   return {};
+}
+
+std::string App::drop_target_at(long x, long y) {
+  // While a modal box is up, drops are refused like clicks.
+  if (tk::modal_dialog_open(root_)) return "";
+  // A point on none of the widgets (the window's frame) is the window's.
+  const Expected<tk::WidgetBox, std::string> boxes = tk::read_widget_boxes(root_, ".");
+  const std::string under = boxes ? tk::widget_at(*boxes, x, y) : "";
+  const DropTarget* target = nearest_target(under.empty() ? "." : under, drop_targets_);
+  return target ? target->widget : "";
 }
 
 void App::on_system_drop(const FileDrop& d) {
   // The paths exactly as the system named them. A failure here ends at the system's drop
   // callback, silently.
-  const tk::CallResult under = root_.call(
-      {"winfo", "containing", "-displayof", ".", std::to_string(d.x), std::to_string(d.y)});
-  on_drop(route_drop(under.value_or(""), drop_targets_), d.paths);
+  const std::string target = drop_target_at(d.x, d.y);
+  if (!target.empty()) on_drop(route_drop(target, drop_targets_), d.paths);
 }
 
 }  // namespace vantrel

@@ -51,6 +51,9 @@ class App {
   /// Registers every drop target with tkdnd; fails with tkdnd's message, with none registered,
   /// when it refuses a target or a binding.
   Expected<void, std::string> register_tkdnd_targets();
+  /// The widget of the target that takes a drop at the point of the screen (x, y), found among the
+  /// window's own widgets by their geometry; "" while a modal box is up, when drops are refused.
+  std::string drop_target_at(long x, long y);
   /// A drop the system delivered itself: routed to the target under its point.
   void on_system_drop(const FileDrop& d);
   void schedule_reaping();

@@ -12,6 +12,10 @@ namespace tk {
 
 enum class BoxIcon { info, warning, error };
 
+/// True while one of the boxes or dialogs below is up: they are modal, and what the window does
+/// meanwhile (take a drop, say) must wait as a click does.
+bool modal_dialog_open(Interp& interp);
+
 /// A modal box over the main window with the one button "ok"; returns once it is dismissed.
 /// Throws TclError when it cannot be shown.
 void message_box(Interp& interp, BoxIcon icon, std::string_view title, std::string_view text);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 
 #include "tk/embedded_fs.hpp"
 
@@ -88,26 +89,33 @@ class DropSourceErrors {
 };
 #endif
 
-// tkdnd before 2.7 on X11 resolves the drop target to the toplevel's direct child under the
-// pointer and never looks deeper, so a field inside frames cannot take its own drops and a drop
-// on an unregistered frame or label is refused. Its position handler is wrapped so that the target
-// is the nearest registered widget at or above the one under the pointer instead.
+// tkdnd on X11 resolves the drop target to the toplevel's direct child under the pointer (before
+// 2.7 it never looks deeper), so a field inside frames cannot take its own drops and a drop on an
+// unregistered frame or label is refused. What lies on top of the screen at the pointer does not
+// tell either: a drag source puts the picture of what it drags there (GTK's drag icon, a
+// browser's override-redirect window). Its position handler is wrapped so that the target is
+// the one the program finds at the point among its own widgets (`find_drop_targets_by`), and a
+// position it refuses is refused.
 //
 // Its drop handler raises an error when the data cannot be had (the drag source quit before
 // handing them over: "no owner for selection"), which reaches the event loop and Tk's error
-// dialog. It is wrapped so that such a drop is refused, silently, as drops report nothing.
+// dialog. It is wrapped so that such a drop is refused, silently, as drops report nothing, and so
+// that a drop whose last position found no target is refused without asking for its data.
+const char* const target_at_point = "::tkdnd::xdnd::_TargetAtPoint";
 const char* const x11_mends = R"tcl(
 if {[tk windowingsystem] eq "x11"
-    && [package vcompare [package present tkdnd] 2.7] < 0
     && [info procs ::tkdnd::xdnd::_HandleXdndPosition] ne ""
     && [info procs ::tkdnd::xdnd::_HandleXdndPositionAtChild] eq ""} {
   rename ::tkdnd::xdnd::_HandleXdndPosition ::tkdnd::xdnd::_HandleXdndPositionAtChild
   proc ::tkdnd::xdnd::_HandleXdndPosition {drop_target rootX rootY args} {
-    set w [winfo containing -displayof $drop_target $rootX $rootY]
-    while {$w ne "" && [bind $w <<DropTargetTypes>>] eq ""} {
-      set w [winfo parent $w]
+    if {[info commands ::tkdnd::xdnd::_TargetAtPoint] ne ""} {
+      set drop_target [::tkdnd::xdnd::_TargetAtPoint $rootX $rootY]
+      if {$drop_target eq ""} {
+        # No target: a drop that follows is refused too.
+        set ::tkdnd::xdnd::_drop_target {}
+        return refuse_drop
+      }
     }
-    if {$w ne ""} { set drop_target $w }
     tailcall ::tkdnd::xdnd::_HandleXdndPositionAtChild $drop_target $rootX $rootY {*}$args
   }
 }
@@ -116,6 +124,10 @@ if {[tk windowingsystem] eq "x11"
     && [info procs ::tkdnd::xdnd::_HandleXdndDropRaising] eq ""} {
   rename ::tkdnd::xdnd::_HandleXdndDrop ::tkdnd::xdnd::_HandleXdndDropRaising
   proc ::tkdnd::xdnd::_HandleXdndDrop {args} {
+    # A drop where the last position found no target asks for no data.
+    if {![info exists ::tkdnd::xdnd::_drop_target] || $::tkdnd::xdnd::_drop_target eq ""} {
+      return refuse_drop
+    }
     if {[catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]} {
       return refuse_drop
     }
@@ -135,6 +147,16 @@ vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
   DropSourceErrors::attach(interp.raw());
 #endif
   return {};
+}
+
+std::unique_ptr<Command> find_drop_targets_by(Interp& interp, DropTargetAt target_at) {
+  return std::make_unique<Command>(
+      interp, target_at_point,
+      [target_at = std::move(target_at)](const std::vector<std::string>& args) {
+        if (args.size() != 2) throw std::invalid_argument("usage: target-at x y");
+        return target_at(std::stol(args[0]), std::stol(args[1]));
+      },
+      OnFailure::end_silently, "");
 }
 
 bool carries_tkdnd() {

@@ -1,6 +1,8 @@
 // File drops through the tkdnd extension.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "tk/tk.hpp"
@@ -26,6 +28,15 @@ bool tkdnd_garbles_non_ascii(Interp& interp);
 vantrel::Expected<void, std::string> register_file_drop_target(Interp& interp,
                                                                const std::string& widget,
                                                                const std::string& command);
+
+/// Where the program takes a drop at a point of the screen (root coordinates): the path of the
+/// registered target that takes it, or "" to refuse it.
+using DropTargetAt = std::function<std::string(long x, long y)>;
+
+/// Makes tkdnd take the target of each position of a drag over the window from `target_at`,
+/// instead of from the window on top of the screen there (X11), as long as the command returned
+/// lives. A position that `target_at` refuses, or whose answer fails, is refused.
+std::unique_ptr<Command> find_drop_targets_by(Interp& interp, DropTargetAt target_at);
 
 /// Makes `widget` no drop target again, as far as it was one; never fails.
 void unregister_file_drop_target(Interp& interp, const std::string& widget);

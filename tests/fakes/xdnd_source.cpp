@@ -9,8 +9,13 @@
 //   before-finished  right after handing over the data, before the target's XdndFinished
 //   never            the whole drop, ending once XdndFinished has come
 // The source offers more types than fit into XdndEnter, so the target reads them from the
-// source's window. Exits 0 when it vanished or finished as told, 2 when the target did not answer
-// in time, 64 on a usage error.
+// source's window. As GTK's file managers and the browsers do, it shows a picture of what it drags
+// under the pointer the whole time: a window of its own, override-redirect, on top of the screen
+// at the drop point. It prints the target's last answer to a position ("status accept" or
+// "status refuse") and the action it took on the drop ("finished XdndActionCopy", or "finished
+// none"; tkdnd 2.6 never sets XdndFinished's flag of an accepted drop). Exits 0
+// when it vanished or finished as told, 2 when the target did not answer in time, 64 on a usage
+// error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -26,12 +31,14 @@ namespace {
 
 Display* display = nullptr;
 Window source = 0;
+Window icon = 0;
 
 Atom atom(const char* name) {
   return ::XInternAtom(display, name, False);
 }
 
 [[noreturn]] void vanish() {
+  ::XDestroyWindow(display, icon);
   ::XDestroyWindow(display, source);
   ::XSync(display, False);
   ::XCloseDisplay(display);
@@ -115,6 +122,15 @@ int main(int argc, char** argv) {
     return 64;
   }
   source = ::XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  // The drag icon, 64 by 64 and centred on the pointer, as GTK 3's.
+  XSetWindowAttributes picture{};
+  picture.override_redirect = True;
+  picture.background_pixel = WhitePixel(display, DefaultScreen(display));
+  icon = ::XCreateWindow(display, DefaultRootWindow(display), std::atoi(argv[2]) - 32,
+                         std::atoi(argv[3]) - 32, 64, 64, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWOverrideRedirect | CWBackPixel, &picture);
+  ::XMapRaised(display, icon);
+  ::XSync(display, False);
   // Four types: one more than XdndEnter carries, so the list is on the source's window.
   const Atom types[] = {atom("text/uri-list"), atom("text/plain"), atom("UTF8_STRING"),
                         atom("text/x-moz-url")};
@@ -129,7 +145,9 @@ int main(int argc, char** argv) {
        static_cast<long>(types[1]), static_cast<long>(types[2]));
   if (vanish_at == "after-enter") vanish();
   send(target, "XdndPosition", 0, point, CurrentTime, copy);
-  wait_for([](const XEvent& e) { return is_message(e, "XdndStatus"); });
+  const XEvent status = wait_for([](const XEvent& e) { return is_message(e, "XdndStatus"); });
+  std::printf("status %s\n", (status.xclient.data.l[1] & 1) ? "accept" : "refuse");
+  std::fflush(stdout);
   // The target has taken the enter and a first position: it answers the next one to a window
   // that is gone.
   if (vanish_at == "after-position") {
@@ -138,24 +156,37 @@ int main(int argc, char** argv) {
   }
   send(target, "XdndDrop", 0, CurrentTime, 0, 0);
   if (vanish_at == "after-drop") vanish();
+  // A target that refuses the drop asks for no data and finishes at once.
   const XEvent request = wait_for([&](const XEvent& e) {
-    return e.type == SelectionRequest && e.xselectionrequest.selection == selection;
+    return (e.type == SelectionRequest && e.xselectionrequest.selection == selection) ||
+           is_message(e, "XdndFinished");
   });
-  const XSelectionRequestEvent& r = request.xselectionrequest;
-  ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(uris.data()),
-                    static_cast<int>(uris.size()));
-  XEvent answer{};
-  answer.xselection.type = SelectionNotify;
-  answer.xselection.requestor = r.requestor;
-  answer.xselection.selection = r.selection;
-  answer.xselection.target = r.target;
-  answer.xselection.property = r.property;
-  answer.xselection.time = r.time;
-  ::XSendEvent(display, r.requestor, False, NoEventMask, &answer);
-  ::XFlush(display);
-  if (vanish_at == "before-finished") vanish();
-  wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); });
+  if (request.type == SelectionRequest) {
+    const XSelectionRequestEvent& r = request.xselectionrequest;
+    ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(uris.data()),
+                      static_cast<int>(uris.size()));
+    XEvent answer{};
+    answer.xselection.type = SelectionNotify;
+    answer.xselection.requestor = r.requestor;
+    answer.xselection.selection = r.selection;
+    answer.xselection.target = r.target;
+    answer.xselection.property = r.property;
+    answer.xselection.time = r.time;
+    ::XSendEvent(display, r.requestor, False, NoEventMask, &answer);
+    ::XFlush(display);
+    if (vanish_at == "before-finished") vanish();
+  }
+  const XEvent finished =
+      request.type == SelectionRequest
+          ? wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); })
+          : request;
+  // The action the target took, as it names it ("XdndActionCopy"), or "none".
+  const Atom action = static_cast<Atom>(finished.xclient.data.l[2]);
+  char* name = action != None ? ::XGetAtomName(display, action) : nullptr;
+  std::printf("finished %s\n", name ? name : "none");
+  if (name) ::XFree(name);
+  ::XDestroyWindow(display, icon);
   ::XCloseDisplay(display);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Drops on the real window: the routing of every target, drops delivered through tkdnd's own X11
 // drop handling, and the window without tkdnd.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -24,6 +25,10 @@ namespace {
 
 class Drops : public WindowTest {
  protected:
+  void TearDown() override {
+    commands_.clear();
+    WindowTest::TearDown();
+  }
   void SetUp() override {
     WindowTest::SetUp();
     folder_ = dir() / "输出 目录";
@@ -45,7 +50,10 @@ class Drops : public WindowTest {
   }
   /// Runs the shared drop cases on the window itself, or on the fields.
   void expect_drop_cases(bool on_the_window);
+  std::string drop_from_source(const std::string& widget, int x, int y,
+                               const std::vector<std::string>& paths);
   fs::path folder_, mp3_folder_;
+  std::vector<std::unique_ptr<tk::Command>> commands_;
 };
 
 // The drop cases with `target` (the window, or a field), each sent to its widget as tkdnd sends
@@ -365,6 +373,137 @@ TEST_F(Drops, ADropWhileAMergeHoldsTheEventLoopIsNotHandled) {
   EXPECT_EQ(ui->outdir_var.get(), folder_.string());
   EXPECT_EQ(ui->audio_var.get(), audio);
   EXPECT_EQ(remembered(), "<none>");
+}
+
+// A drop from the suite's own XDND source, which shows a drag icon under the pointer as GTK's file
+// managers and the browsers do, at the point (x, y) of `widget`, of the files' URIs. The window's
+// events are handled here until the source has ended. Returns what the source printed of the
+// window's answers.
+std::string Drops::drop_from_source(const std::string& widget, int x, int y,
+                                    const std::vector<std::string>& paths) {
+  const std::string root_x = std::to_string(std::stoi(tcl({"winfo", "rootx", widget})) + x);
+  const std::string root_y = std::to_string(std::stoi(tcl({"winfo", "rooty", widget})) + y);
+  std::vector<std::string> args = {XDND_SOURCE, tcl({"winfo", "id", "."}), root_x, root_y, "never"};
+  for (const std::string& p : paths) args.push_back(file_uri(p));
+  const fs::path answers = dir() / "source answers";
+  fs::remove(answers);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 1, answers.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t source = -1;
+  const int spawned = ::posix_spawn(&source, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "<not started>";
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 1500 && !ended; ++i) {
+    interp->check({"update"});
+    ended = ::waitpid(source, &status, WNOHANG) == source;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) ::kill(source, SIGKILL), ::waitpid(source, &status, 0);
+  interp->check({"update"});
+  return read_text(answers);
+}
+
+// Whatever window lies on top of the screen at the pointer (the source's drag icon here), a drop
+// lands on the field under it, and elsewhere in the window (a row's label, the status line, the
+// free area below the rows) it is sorted into the fields.
+TEST_F(Drops, ADragIconUnderThePointerLeavesEveryDropWhereItWasAimed) {
+  const std::string audio = (dir() / "音频 轨道.m4a").string(),
+                    video = (dir() / "clip #1.mp4").string();
+  eval("update");
+  const struct {
+    std::string widget;
+    int x, y;
+    std::vector<std::string> paths;
+    FieldTexts after;
+  } cases[] = {
+      {names.audio_entry, 40, 5, {video, audio}, {video, "", ""}},
+      {names.video_entry, 40, 5, {audio, video}, {"", audio, ""}},
+      {names.outdir_entry, 40, 5, {audio, folder_.string()}, {"", "", folder_.string()}},
+      {names.audio_label, 5, 5, {video, audio}, {audio, video, ""}},
+      {names.status_label, 5, 5, {video, audio}, {audio, video, ""}},
+      {".", 350, 285, {video, audio, folder_.string()}, {audio, video, folder_.string()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.widget);
+    ui->audio_var.set("");
+    ui->video_var.set("");
+    ui->outdir_var.set("");
+    EXPECT_EQ(drop_from_source(c.widget, c.x, c.y, c.paths),
+              "status accept\nfinished XdndActionCopy\n");
+    EXPECT_EQ(ui->audio_var.get(), c.after.audio);
+    EXPECT_EQ(ui->video_var.get(), c.after.video);
+    EXPECT_EQ(ui->outdir_var.get(), c.after.outdir);
+  }
+  EXPECT_EQ(remembered(), folder_.string());
+}
+
+// While a box is up (a failed check's, the "完成" of a merge), a drop is refused as a click is: the
+// source is told so at once, and neither the fields behind the box nor the settings change.
+TEST_F(Drops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
+  const fs::path bin = dir() / "fake bin";
+  fs::create_directories(bin);
+  write_fake_ffmpeg(bin / "ffmpeg", "for a; do out=$a; done\necho merged > \"$out\"\n");
+  set_path(bin.string() + ":/usr/bin:/bin");
+  const std::string audio = (dir() / "a.m4a").string(), video = (dir() / "v.mp4").string();
+  write_text(audio, "a");
+  write_text(video, "v");
+  // The box as the toolkit shows it on X11, modal; while it is up, the drops run, and then it is
+  // dismissed.
+  eval(
+      "rename tk_messageBox ::test::record_box\n"
+      "proc tk_messageBox {args} {\n"
+      "  ::test::record_box {*}$args\n"
+      "  after 100 ::test::drops_under_the_box\n"
+      "  return [::tk::MessageBox {*}$args]\n"
+      "}");
+  const std::string folder = folder_.string();
+  eval("update");
+  std::vector<std::string> answers;
+  interp->set_var("::test::answers_under_box", "");
+  // The drops under the box, one a field, each answered before the next.
+  commands_.push_back(std::make_unique<tk::Command>(
+      *interp, "::test::drops_under_the_box", [&](const std::vector<std::string>&) {
+        answers.push_back(drop_from_source(names.audio_entry, 40, 5, {video}));
+        answers.push_back(drop_from_source(names.outdir_entry, 40, 5, {folder}));
+        answers.push_back(drop_from_source(".", 350, 285, {audio, video}));
+        eval("set ::tk::Priv(button) ok");
+        return std::string();
+      }));
+  // A failed check: the audio field is empty.
+  ui->video_var.set(video);
+  ui->outdir_var.set("");
+  tcl({ui->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+  EXPECT_EQ(ui->audio_var.get(), "");
+  EXPECT_EQ(ui->video_var.get(), video);
+  EXPECT_EQ(ui->outdir_var.get(), "");
+  // A merge that succeeds: the box "完成" is up, and once it is dismissed the input fields empty
+  // as ever, the output folder stays what it was, and nothing is remembered.
+  const fs::path out = dir() / "out";
+  fs::create_directories(out);
+  ui->audio_var.set(audio);
+  ui->outdir_var.set(out.string());
+  tcl({ui->merge_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[1].title, "完成");
+  EXPECT_EQ(ui->audio_var.get(), "");
+  EXPECT_EQ(ui->video_var.get(), "");
+  EXPECT_EQ(ui->outdir_var.get(), out.string());
+  ASSERT_EQ(answers.size(), 6u);
+  for (const std::string& a : answers) EXPECT_EQ(a, "status refuse\nfinished none\n");
+  EXPECT_EQ(remembered(), "<none>");
+  // Once the box is gone, drops are taken again.
+  EXPECT_EQ(drop_from_source(names.audio_entry, 40, 5, {video}),
+            "status accept\nfinished XdndActionCopy\n");
+  EXPECT_EQ(ui->audio_var.get(), video);
 }
 
 // A name that ends in white space is a name of its own: dropped, it stays that file, not the one
