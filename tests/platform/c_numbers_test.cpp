@@ -7,8 +7,11 @@
 #include <locale>
 #include <sstream>
 
-#include "support/made_locale.hpp"
 #include "support/scratch.hpp"
+
+#ifndef _WIN32
+#include "support/made_locale.hpp"
+#endif
 
 namespace vantrel {
 namespace {
