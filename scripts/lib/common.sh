@@ -19,6 +19,11 @@
 #                     not installed
 #   sorted            sort in byte order, whatever the locale says (LC_COLLATE loses to LC_ALL)
 #   glibc_needed FILE the newest symbol version of the GNU C library that the program needs
+#   elf_check NAME FILE ALLOWED
+#                     fails, saying why, unless FILE is a dynamic ELF file (of any architecture)
+#                     whose NEEDED libraries all match the extended regular expression ALLOWED
+#                     and which needs no symbol of the C library newer than GLIBC_2.28; sets
+#                     elf_needed (its NEEDED list) and elf_glibc (its newest C library symbol)
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 vantrel_scripts=$vantrel_root/scripts
 vantrel_version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$vantrel_root/CMakeLists.txt")
@@ -60,4 +65,18 @@ sorted() {
 glibc_needed() {
   # readelf reads a program of any architecture.
   readelf -W --dyn-syms "$1" | grep -oE 'GLIBC_[0-9]+\.[0-9]+(\.[0-9]+)?' | sort -u -V | tail -n 1
+}
+
+elf_check() {
+  local name=$1 file=$2 allowed=$3 lib newer
+  [ -f "$file" ] || { echo "$name: no such file: $file" >&2; return 1; }
+  elf_needed=$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sorted | tr '\n' ' ')
+  [ -n "$elf_needed" ] || { echo "$name needs nothing: $file is no dynamic ELF file" >&2; return 1; }
+  for lib in $elf_needed; do
+    [[ $lib =~ $allowed ]] || { echo "$name needs $lib" >&2; return 1; }
+  done
+  elf_glibc=$(glibc_needed "$file")
+  newer=$(readelf -W --dyn-syms "$file" |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /@GLIBC_2\.(29|[3-9][0-9])/) print $i }' | sorted -u | tr '\n' ' ')
+  [ -z "$newer" ] || { echo "$name needs $elf_glibc, for: $newer" >&2; return 1; }
 }

@@ -115,20 +115,19 @@ cp "$out/ffmpeg$suffix/linux-$arch/ffmpeg" "$dist/ffmpeg"
 
 # What each program needs of the system: the C library, and for the window X11 and its font
 # libraries and zlib. Before glibc 2.34, dlopen and the threads lived in libraries of their own.
+# The tkdnd that vantrel_gui carries inside itself, and loads at run time, is a third ELF file and
+# is held to the same: the C library and X11.
 c_library="libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|$loader"
+tkdnd_library=$tkdnd/root/usr/lib/tkdnd2.6/libtkdnd2.6.so
+declare -A file=([vantrel_gui]="$dist/vantrel_gui" [ffmpeg]="$dist/ffmpeg" [tkdnd]="$tkdnd_library")
 declare -A allowed=(
   [vantrel_gui]="^($c_library|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libX11\.so\.6|libXft\.so\.2|libXrender\.so\.1|libXext\.so\.6|libfontconfig\.so\.1|libfreetype\.so\.6|libz\.so\.1)\$"
-  [ffmpeg]="^($c_library)\$")
+  [ffmpeg]="^($c_library)\$"
+  [tkdnd]="^($c_library|libX11\.so\.6)\$")
 declare -A needed glibc
-for program in vantrel_gui ffmpeg; do
-  needed[$program]=$(readelf -d "$dist/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-  for lib in ${needed[$program]}; do
-    [[ $lib =~ ${allowed[$program]} ]] || { echo "linux: $program needs $lib" >&2; exit 1; }
-  done
-  # No symbol of the C library newer than glibc 2.28.
-  glibc[$program]=$(glibc_needed "$dist/$program")
-  newer=$(readelf -W --dyn-syms "$dist/$program" | awk '/GLIBC_2\.(29|[3-9][0-9])/ { print $NF }' | sorted -u | tr '\n' ' ')
-  [ -z "$newer" ] || { echo "linux: $program needs ${glibc[$program]}, for: $newer" >&2; exit 1; }
+for program in vantrel_gui ffmpeg tkdnd; do
+  elf_check "linux: $program" "${file[$program]}" "${allowed[$program]}"
+  needed[$program]=$elf_needed glibc[$program]=$elf_glibc
 done
 
 # The licences of what the program carries, and a notice naming each component.
@@ -193,8 +192,8 @@ release_times "$dist"
 chmod 755 "$dist/vantrel_gui" "$dist/ffmpeg" "$dist/install-menu-entry.sh"
 tarball=$out/vantrel-$version-linux-$arch.tar.xz
 tar_xz "$out/dist$suffix" vantrel "$tarball"
-for program in vantrel_gui ffmpeg; do
-  echo "program: $dist/$program ($(stat -c %s "$dist/$program") bytes; needs: ${needed[$program]}; the newest C library symbol: ${glibc[$program]})"
+for program in vantrel_gui ffmpeg tkdnd; do
+  echo "program: ${file[$program]} ($(stat -c %s "${file[$program]}") bytes; needs: ${needed[$program]}; the newest C library symbol: ${glibc[$program]})"
 done
 echo "release: $tarball ($(stat -c %s "$tarball") bytes)"
 }

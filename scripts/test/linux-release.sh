@@ -3,7 +3,8 @@
 # of the given release that has only the libraries the program needs and a CJK font, and git and
 # make (no ffmpeg, no Tcl, no Tk, no tkdnd): the tarball unpacked into a folder whose path holds Chinese and spaces,
 # the program started there in a chroot, on an X server of the run's own, with /tmp a tmpfs that
-# allows no executing and TMPDIR a folder every user may write; then, from outside on the same X
+# allows no executing, TMPDIR a folder every user may write and, where the kernel has the setting,
+# executable memory files refused (vm.memfd_noexec = 2, in a process namespace of its own); then, from outside on the same X
 # server (tests/release/drive_linux_release.tcl, with a real XDND drag source), its window's
 # texts, a typed merge and a dropped one holding exactly the inputs' packets (made by the ffmpeg
 # the tarball carries, or with --ffmpeg-on-path by an ffmpeg on PATH, which comes first), a dropped folder
@@ -90,10 +91,17 @@ as_root mv "$work/音频 1.m4a" "$work/视频 1.mp4" "$root$media/"
 g++ -O1 -o "$work/xdnd_source" "$vantrel_root/tests/fakes/xdnd_source.cpp" -lX11
 
 echo "== the program on the fresh Debian $release"
+# In a process namespace whose kernel refuses executable memory files (vm.memfd_noexec = 2, Linux
+# 6.3 and later), where the carried tkdnd still loads from memory.
+noexec=(unshare --pid --fork --kill-child sh -c 'echo 2 >/proc/sys/vm/memfd_noexec && exec "$@"' sh)
+if [ ! -e /proc/sys/vm/memfd_noexec ]; then
+  echo "this kernel ($(uname -r)) has no vm.memfd_noexec: the program runs without it"
+  noexec=()
+fi
 # A Chinese user's locale (the minimal system has no locale data: the program reads the name).
-as_root chroot "$root" /usr/bin/env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/root/.Xauthority \
-  LANG=zh_CN.UTF-8 TMPDIR=/tmp/shared PATH=/usr/local/bin:/usr/bin:/bin "$program/vantrel_gui" \
-  >"$work/program.log" 2>&1 &
+as_root "${noexec[@]}" chroot "$root" /usr/bin/env -i HOME=/root DISPLAY="$DISPLAY" \
+  XAUTHORITY=/root/.Xauthority LANG=zh_CN.UTF-8 TMPDIR=/tmp/shared \
+  PATH=/usr/local/bin:/usr/bin:/bin "$program/vantrel_gui" >"$work/program.log" 2>&1 &
 program_pid=$!
 code=0
 wish "$vantrel_root/tests/release/drive_linux_release.tcl" "$root" "$program" "$media" \

@@ -12,9 +12,9 @@ namespace vantrel {
 
 class MemoryFile {
  public:
-  /// A memory file that holds `bytes` and may be mapped for executing (`name` is what the system
-  /// shows of it). Fails where the system has no such files (Windows, macOS, a Linux before 3.17)
-  /// or refuses executable ones.
+  /// A memory file that holds `bytes` and may be mapped for executing, though not run itself
+  /// (`name` is what the system shows of it). Fails where the system has no such files (Windows,
+  /// macOS, a Linux before 3.17).
   static Expected<MemoryFile> create(std::string_view name, std::string_view bytes);
 
   /// The path by which the system opens it: "/proc/self/fd/N".

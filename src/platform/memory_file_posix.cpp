@@ -12,11 +12,12 @@ namespace vantrel {
 
 Expected<MemoryFile> MemoryFile::create(std::string_view name, std::string_view bytes) {
 #ifdef __linux__
-  // Linux 6.3 and later make memory files that may not be executed unless asked (MFD_EXEC);
-  // earlier ones know no such flag and refuse it.
-  constexpr unsigned exec_flag = 0x0010U;  // MFD_EXEC
+  // The loader maps a shared object, executable, but never runs the file itself: it is made
+  // sealed against execution, which Linux 6.3 and later allow even where they refuse executable
+  // memory files (vm.memfd_noexec = 2). Earlier ones know no such flag and refuse it.
+  constexpr unsigned noexec_seal = 0x0008U;  // MFD_NOEXEC_SEAL
   const std::string label(name);
-  Fd fd(::memfd_create(label.c_str(), MFD_CLOEXEC | exec_flag));
+  Fd fd(::memfd_create(label.c_str(), MFD_CLOEXEC | noexec_seal));
   if (!fd.valid() && errno == EINVAL) fd.reset(::memfd_create(label.c_str(), MFD_CLOEXEC));
   if (!fd.valid()) return Unexpected(errno_error(errno));
   std::size_t done = 0;

@@ -242,20 +242,22 @@ int load_file(Tcl_Interp* interp, Tcl_Obj* path, Tcl_LoadHandle* handle,
   if (kind_of(normalized(path), &data) != Kind::file) return refuse(ENOENT, "no such file");
   vantrel::Expected<vantrel::MemoryFile> memory =
       vantrel::MemoryFile::create(name.substr(name.rfind('/') + 1), data);
-  if (!memory) return refuse(EACCES, vantrel::describe(memory.error()));
+  if (!memory) return refuse(EACCES, "no memory file for it: " + vantrel::describe(memory.error()));
+  const ObjRef native(from_utf8(memory->path()));
+  if (Tcl_LoadFile(interp, native.get(), nullptr, flags, nullptr, handle) != TCL_OK) {
+    std::string why = interp ? to_utf8(Tcl_GetObjResult(interp)) : "";
+    // The loader's reason about the memory file, which it names by its path ("/proc/self/fd/5:
+    // cannot open shared object file"), without Tcl's own words around it; the memory file is
+    // closed with `memory`.
+    const std::string own = memory->path() + ": ";
+    if (const std::size_t at = why.rfind(own); at != std::string::npos)
+      why = why.substr(at + own.size());
+    return refuse(ENOEXEC, "the memory file " + memory->path() + ": " + why);
+  }
   // Kept open for good: the loader knows an object by the path it was opened by, and a later
   // memory file given the same number would be taken for this one.
   static std::vector<vantrel::MemoryFile> loaded;
-  const vantrel::MemoryFile& file = loaded.emplace_back(std::move(*memory));
-  const ObjRef native(from_utf8(file.path()));
-  if (Tcl_LoadFile(interp, native.get(), nullptr, flags, nullptr, handle) != TCL_OK) {
-    std::string why = interp ? to_utf8(Tcl_GetObjResult(interp)) : "";
-    // The loader's reason, without the memory file's own name.
-    const std::string own = file.path() + ": ";
-    if (const std::size_t at = why.rfind(own); at != std::string::npos)
-      why = why.substr(at + own.size());
-    return refuse(ENOEXEC, why);
-  }
+  loaded.push_back(std::move(*memory));
   // The native handle unloads itself.
   *unload = nullptr;
   return TCL_OK;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,13 @@ TEST_F(Drops, ADragFromAnotherProgramReachesATkdndLoadedFromMemory) {
   EXPECT_TRUE(fs::is_empty(temporary));
   const std::string maps = read_text("/proc/self/maps");
   EXPECT_NE(maps.find("/memfd:libtkdnd"), std::string::npos) << "tkdnd is not mapped from memory";
+  // Where the kernel refuses executable memory files (vm.memfd_noexec = 2, as the test is run in a
+  // process namespace of its own too), it does so indeed: the memory file is no executable one.
+  if (read_text("/proc/sys/vm/memfd_noexec").rfind("2", 0) == 0) {
+    const int exec_file = ::memfd_create("exec", MFD_CLOEXEC | 0x0010U /* MFD_EXEC */);
+    EXPECT_TRUE(exec_file < 0 && errno == EACCES) << "an executable memory file was made";
+    if (exec_file >= 0) ::close(exec_file);
+  }
   EXPECT_NE(tcl({"package", "ifneeded", "tkdnd", tcl({"package", "present", "tkdnd"})})
                 .find("vantrel carried tkdnd"),
             std::string::npos);
@@ -716,8 +724,15 @@ TEST_F(WithoutDnd, ACarriedTkdndThatCannotLoadSaysWhyAndTheWindowWorksByTypingAn
   std::cout << "[ status   ] " << status << "\n";
   EXPECT_EQ(status.rfind("就绪。（拖放不可用：couldn't load file \"", 0), 0u) << status;
   EXPECT_NE(status.find("/libtkdnd"), std::string::npos) << status;
-  EXPECT_EQ(status.find("/proc/self/fd"), std::string::npos) << status;
+  // The loader's reason, about the memory file it was given, which the reason names.
+  EXPECT_NE(status.find("\": the memory file /proc/self/fd/"), std::string::npos) << status;
   EXPECT_EQ(status.substr(status.size() - 3), "）");
+  // The memory file of the load that failed is closed.
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    EXPECT_EQ(fs::read_symlink(fd.path(), ec).string().find("/memfd:libtkdnd"), std::string::npos)
+        << fd.path();
+  }
   expect_typing_and_pickers();
 }
 
