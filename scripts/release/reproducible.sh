@@ -5,22 +5,26 @@
 # user name, another host name (in a UTS namespace of its own), another locale, umask 077 and
 # another number of jobs, at a later time. (The builds set TZ=UTC and LC_ALL=C themselves, so the
 # time zone and the locale they are given change nothing; that is what they are for.)
-#   reproducible.sh [--full] BUILD_WIN BUILD_LINUX
+#   reproducible.sh [--full | --full-if-unproven] BUILD_WIN BUILD_LINUX
 # BUILD_WIN and BUILD_LINUX hold the first builds, brought up to date with the checkout first.
 # Without --full the second build takes Tcl/Tk, FFmpeg and tkdnd from the cache the first build
 # used: those cache entries are not built again, so whatever the two builds take whole from them
 # proves nothing, and the comparison says which files those are. With --full the second build has
-# a cache of its own and builds everything again.
+# a cache of its own and builds everything again. With --full-if-unproven it does so only when
+# one of the third-party builds that the first builds took from the cache (Tcl/Tk, FFmpeg and
+# tkdnd for each target, named by their cache entries, which their keys name) is not listed in
+# deps/rebuilt.list: the entries that a full rebuild has shown to give the same bytes. A full
+# rebuild that passes names the entries it proved, for the list.
 # Compared: every file that the first builds' SHA256SUMS list, and every file inside each of them
 # (the zip, the tarballs and the installer, unpacked). The comparison fails when there is nothing
 # to compare. Where files differ, diffoscope (when installed) shows how, and the second build is
 # kept for a look.
 set -euo pipefail
 full=0
-if [ "${1:-}" = --full ]; then
-  full=1
-  shift
-fi
+case ${1:-} in
+  --full) full=1 && shift ;;
+  --full-if-unproven) full=unproven && shift ;;
+esac
 first=${1:-build-win}
 first_linux=${2:-build-linux}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +41,22 @@ bash "$here/release/windows.sh" "$first" "$windows_tests" >/dev/null
 bash "$here/release/linux.sh" "$first_linux" >/dev/null
 first=$(cd "$first" && pwd)
 first_linux=$(cd "$first_linux" && pwd)
+# The third-party builds the first builds took from the cache, as deps/rebuilt.list names them.
+mapfile -t third_party < <(cat "$first/cache-entries.txt" "$first_linux/cache-entries.txt" |
+  sed -n -E "s:^$vantrel_cache/((ffmpeg|tcltk-[a-z]+|tkdnd-[a-z]+)/[^/]+)\$:\\1:p" | sorted -u)
+[ ${#third_party[@]} -gt 0 ] || { echo "reproducible: the first builds took no third-party build from the cache" >&2; exit 1; }
+if [ "$full" = unproven ]; then
+  full=0
+  mapfile -t unproven < <(printf '%s\n' "${third_party[@]}" |
+    LC_ALL=C comm -23 - <(grep -v '^#' "$here/deps/rebuilt.list" | sorted -u))
+  if [ ${#unproven[@]} -gt 0 ]; then
+    echo "== third-party builds that no full rebuild has shown to give the same bytes:"
+    printf '  %s\n' "${unproven[@]}"
+    full=1
+  else
+    echo "== every third-party build is one a full rebuild has proved (deps/rebuilt.list)"
+  fi
+fi
 
 second=$(mktemp -d "${TMPDIR:-/tmp}/vantrel rebuild.XXXXXX")
 git clone -q --no-local "$vantrel_root" "$second/source 2"
@@ -144,3 +164,7 @@ fi
 rm -rf "$second"
 [ "$full" = 0 ] || rm -rf "$cache"
 echo "== the two builds are the same, byte for byte: $compared files compared, $shared of them shared with the first build's cache"
+if [ "$full" = 1 ]; then
+  echo "The third-party builds, all built twice, gave the same bytes (for deps/rebuilt.list):"
+  printf '%s\n' "${third_party[@]}"
+fi
