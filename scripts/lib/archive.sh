@@ -7,6 +7,9 @@
 #   zip_folder DIR NAME OUT   the folder DIR/NAME as a zip OUT (Info-ZIP): names in byte order, no
 #                             extra fields (owners, extended times) and no folder entries; its
 #                             times are local times, so TZ must be UTC
+# Each archive is written under a temporary name beside OUT and then renamed to OUT, so that what
+# reads OUT meanwhile (a test unpacking the last build's) sees the old archive or the new one,
+# whole, never one half written.
 
 release_times() {
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
@@ -15,14 +18,21 @@ release_times() {
 }
 
 tar_xz() {
-  local dir=$1 name=$2 out=$3
-  rm -f "$out"
+  local dir=$1 name=$2 out=$3 part
+  part=$(mktemp "$out.part.XXXXXX")
   tar -C "$dir" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
-    --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | xz -T1 -6 -c >"$out"
+    --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | xz -T1 -6 -c >"$part" ||
+    { rm -f "$part"; return 1; }
+  chmod 644 "$part"
+  mv -f "$part" "$out"
 }
 
 zip_folder() {
-  local dir=$1 name=$2 out=$3
-  rm -f "$out"
-  (cd "$dir" && find "$name" -type f | LC_ALL=C sort | zip -q -X -D "$out" -@)
+  local dir=$1 name=$2 out=$3 part
+  part=$(mktemp -u "$(realpath -m "$out").part.XXXXXX")
+  # zip adds to an archive that is there: it starts from none.
+  (cd "$dir" && find "$name" -type f | LC_ALL=C sort | zip -q -X -D "$part" -@) ||
+    { rm -f "$part"; return 1; }
+  chmod 644 "$part"
+  mv -f "$part" "$out"
 }

@@ -10,14 +10,21 @@
 #       when the command succeeds (and is removed when it fails). An ENTRY that exists is
 #       complete. Call it as a command of its own, not inside a condition: set -e does not act
 #       there. Every entry it hands out is listed in the file VANTREL_CACHE_LOG, where that is
-#       set, so that a comparison of two builds can tell what they shared.
+#       set, so that a comparison of two builds can tell what they shared. What a build that was
+#       killed or failed leaves is removed with the command that cache_entry_remove names (rm -rf
+#       unless set, as for `cache_entry_remove=fresh_remove cache_entry ...`, where root made the
+#       entry and mounted things inside it).
 
 cache_key() {
   { cat; printf '%s\n' "$@"; } | sha256sum | cut -c1-16
 }
 
+cache_remove() {
+  rm -rf --one-file-system "$1"
+}
+
 cache_entry() {
-  local entry=$1 lock new rc=0
+  local entry=$1 lock new rc=0 stale remove=${cache_entry_remove:-cache_remove}
   shift
   if [ ! -d "$entry" ]; then
     mkdir -p "$(dirname "$entry")"
@@ -25,7 +32,9 @@ cache_entry() {
     flock "$lock"
     if [ ! -d "$entry" ]; then
       # What a build that was killed left; no other build is at work on this entry now.
-      rm -rf --one-file-system "$entry".new.*
+      for stale in "$entry".new.*; do
+        [ ! -e "$stale" ] || "$remove" "$stale" || { exec {lock}>&-; return 1; }
+      done
       new=$(mktemp -d "$entry.new.XXXXXX")
       local -
       set +e
@@ -34,7 +43,7 @@ cache_entry() {
       if [ "$rc" -eq 0 ]; then
         mv "$new" "$entry" || rc=$?
       else
-        rm -rf --one-file-system "$new"
+        "$remove" "$new" || true
       fi
     fi
     exec {lock}>&-

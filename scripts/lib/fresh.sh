@@ -135,7 +135,10 @@ fresh_base() {
   [ "$arch" = amd64 ] || { name=$name-$arch; fresh_binfmt "$arch"; }
   key=$( { printf '%s\n' "$codename" "$@"; [ "$arch" = amd64 ] || echo "arch $arch"; } | cache_key)
   base=$vantrel_cache/fresh/$name-$key
-  cache_entry "$base" fresh_bootstrap "$codename" "$mirror" "$packages" "$arch" "${foreign[@]}"
+  # A bootstrap that was killed or failed left root's files, and perhaps its mounts: taken down
+  # and removed as root.
+  cache_entry_remove=fresh_remove cache_entry "$base" fresh_bootstrap "$codename" "$mirror" \
+    "$packages" "$arch" "${foreign[@]}"
   echo "$base"
 }
 

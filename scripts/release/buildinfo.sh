@@ -11,10 +11,22 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: buildinfo.sh windows|linux}
 case $kind in
   windows) what="the Windows release (the zip, the installer and FFmpeg's source archive)" ;;
-  linux) what="the Linux release (the tarballs for x86_64 and arm64)" ;;
+  linux)
+    # The architectures that were built (VANTREL_LINUX_ARCHES, as release/linux.sh takes it).
+    read -r -a arches <<<"${VANTREL_LINUX_ARCHES:-x86_64 arm64}"
+    [ ${#arches[@]} -eq 1 ] && tarballs="the tarball for ${arches[0]}" ||
+      tarballs="the tarballs for $(sed 's/ \([^ ]*\)$/ and \1/; s/ \([^ ]*\) and/, \1 and/g' <<<"${arches[*]}")"
+    what="the Linux release ($tarballs)"
+    ;;
   *) echo "buildinfo: windows or linux, not $kind" >&2; exit 2 ;;
 esac
 commit=${VANTREL_COMMIT:-$(git -C "$vantrel_root" rev-parse HEAD)}
+# Whether the tree differed from the commit (VANTREL_UNCOMMITTED, where it was told from outside,
+# as in the Linux build root): a release is built from a commit, as it stands.
+uncommitted=${VANTREL_UNCOMMITTED:-$(git -C "$vantrel_root" status --porcelain --untracked-files=no | wc -l)}
+source_line="commit $commit of the Vantrel repository."
+[ "$uncommitted" = 0 ] ||
+  source_line="commit $commit of the Vantrel repository, with changes that were not committed: no release."
 epoch=${SOURCE_DATE_EPOCH:?}
 system=$(. /etc/os-release && echo "${PRETTY_NAME:-unknown}")
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} ${Version}\n' |
@@ -23,7 +35,7 @@ installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} ${Version}\n
 cat <<INFO
 Vantrel $vantrel_version: how $what was built.
 
-Source: commit $commit of the Vantrel repository.
+Source: $source_line
 Time: SOURCE_DATE_EPOCH=$epoch ($(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')), the commit's
 time; every time the release holds is this one.
 Built on: $system, $(dpkg --print-architecture).

@@ -18,6 +18,8 @@ for build in "$win" "$linux"; do
   commit=$(sed -n 's/^Source: commit \([0-9a-f]*\) .*/\1/p' "$build/BUILDINFO")
   [ "$commit" = "$head" ] ||
     { echo "gather: $build was built from ${commit:-an unknown commit}, not from $head; build it again" >&2; exit 1; }
+  ! grep -q '^Source: .*not committed' "$build/BUILDINFO" ||
+    { echo "gather: $build was built from a tree with changes that were not committed; commit them and build it again" >&2; exit 1; }
   (cd "$build" && sha256sum --quiet --strict -c SHA256SUMS) ||
     { echo "gather: $build no longer holds what its SHA256SUMS lists" >&2; exit 1; }
   while read -r _ name; do files+=("$build/$name"); done <"$build/SHA256SUMS"

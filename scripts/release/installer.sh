@@ -54,7 +54,11 @@ convert -size 150x57 xc:white "$pictures/icon-48.png" -geometry +98+4 -composite
   -type TrueColor -strip "BMP3:$header"
 
 setup=$out/vantrel-$version-windows-x64-setup.exe
+# Written under a temporary name and then renamed, as the archives are (lib/archive.sh).
+part=$(mktemp -u "$setup.part.XXXXXX")
 LC_ALL=C.UTF-8 makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$icon" \
   -DWIZARD_BMP="$wizard" -DHEADER_BMP="$header" \
-  -DOUTFILE="$setup" -DFILES="$files" "$root/data/vantrel.nsi"
+  -DOUTFILE="$part" -DFILES="$files" "$root/data/vantrel.nsi" || { rm -f "$part"; exit 1; }
+chmod 644 "$part"
+mv -f "$part" "$setup"
 echo "installer: $setup"

@@ -37,8 +37,11 @@ root=$vantrel_root
 export VANTREL_CACHE=$vantrel_cache VANTREL_CACHE_LOG=$out/cache-entries.txt
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export VANTREL_COMMIT=${VANTREL_COMMIT:-$(git -C "$root" rev-parse HEAD)}
+# Whether the tree differs from the commit, which BUILDINFO says (the build root has no git).
+export VANTREL_UNCOMMITTED=${VANTREL_UNCOMMITTED:-$(git -C "$root" status --porcelain --untracked-files=no | wc -l)}
 export TZ=UTC LC_ALL=C
-# The architectures built (a release has both; CI may build x86_64 alone).
+# The architectures built (a release has both; VANTREL_LINUX_ARCHES may name one, and BUILDINFO
+# then names that one).
 arches=${VANTREL_LINUX_ARCHES:-x86_64 arm64}
 for arch in $arches; do
   case $arch in x86_64 | arm64) ;; *) echo "linux: no architecture $arch" >&2; exit 2 ;; esac
@@ -52,6 +55,24 @@ build_packages=(build-essential cmake pkg-config libx11-dev libxft-dev libxext-d
   gcc-aarch64-linux-gnu g++-aarch64-linux-gnu
   libx11-dev:arm64 libxft-dev:arm64 libxext-dev:arm64 libfontconfig-dev:arm64 libfreetype-dev:arm64
   zlib1g-dev:arm64)
+# The build root is entered in a mount and a process namespace of its own, whose mounts (/proc,
+# /dev, the checkout, the cache and the output) go with its last process: a build that is killed
+# leaves none behind, in the cache or pointing into the checkout. Killing the script kills the
+# build with it (its namespace's first process is told so, and the rest go with that one).
+if [ "${VANTREL_BUILD_ROOT:-}" = mounted ]; then
+  fresh_root "$VANTREL_BUILD_BASE" "$VANTREL_BUILD_ROOT_DIR"
+  # The checkout, the cache and the output at the paths they have here, so that the build's file
+  # names are the same inside and out.
+  for path in "$root" "$vantrel_cache" "$out"; do
+    mkdir -p "$VANTREL_BUILD_ROOT_DIR$path"
+    mount --bind "$path" "$VANTREL_BUILD_ROOT_DIR$path"
+  done
+  exec chroot "$VANTREL_BUILD_ROOT_DIR" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    VANTREL_BUILD_ROOT=inside VANTREL_CACHE="$vantrel_cache" VANTREL_CACHE_LOG="$VANTREL_CACHE_LOG" \
+    VANTREL_JOBS="$vantrel_jobs" VANTREL_COMMIT="$VANTREL_COMMIT" VANTREL_LINUX_ARCHES="$arches" \
+    VANTREL_UNCOMMITTED="$VANTREL_UNCOMMITTED" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+    bash "$here/release/linux.sh" "$out"
+fi
 if [ "${VANTREL_BUILD_ROOT:-}" != inside ]; then
   : >"$VANTREL_CACHE_LOG"
   bash "$here/setup.sh" linux-release
@@ -65,19 +86,22 @@ if [ "${VANTREL_BUILD_ROOT:-}" != inside ]; then
   bash "$here/deps/ffmpeg.sh" "$out/ffmpeg-source"
   cp "$out/ffmpeg-source/vantrel-$vantrel_version-ffmpeg-source.tar.xz" "$out/"
   base=$(fresh_base 11 "${build_packages[@]}")
-  build_root=$(mktemp -d "$vantrel_cache/build-root.XXXXXX")
-  trap 'fresh_remove "$build_root"' EXIT
-  fresh_root "$base" "$build_root"
-  # The checkout, the cache and the output at the paths they have here, so that the build's file
-  # names are the same inside and out.
-  for path in "$root" "$vantrel_cache" "$out"; do
-    as_root mkdir -p "$build_root$path"
-    as_root mount --bind "$path" "$build_root$path"
+  # The build roots of builds that were killed, removed as root (as they were made): each build
+  # holds the lock beside its root while it runs.
+  for stale in "$vantrel_cache"/build-root.*/; do
+    stale=${stale%/}
+    [ -d "$stale" ] || continue
+    { flock -n 9 && fresh_remove "$stale" && rm -f "$stale.lock"; } 9>>"$stale.lock" || true
   done
-  as_root chroot "$build_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-    VANTREL_BUILD_ROOT=inside VANTREL_CACHE="$vantrel_cache" VANTREL_CACHE_LOG="$VANTREL_CACHE_LOG" \
-    VANTREL_JOBS="$vantrel_jobs" VANTREL_COMMIT="$VANTREL_COMMIT" VANTREL_LINUX_ARCHES="$arches" \
-    SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" bash "$here/release/linux.sh" "$out"
+  build_root=$(mktemp -d "$vantrel_cache/build-root.XXXXXX")
+  exec {held}>"$build_root.lock"
+  flock "$held"
+  trap 'fresh_remove "$build_root"; rm -f "$build_root.lock"' EXIT
+  as_root setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
+    env VANTREL_BUILD_ROOT=mounted VANTREL_BUILD_BASE="$base" VANTREL_BUILD_ROOT_DIR="$build_root" \
+    VANTREL_CACHE="$vantrel_cache" VANTREL_CACHE_LOG="$VANTREL_CACHE_LOG" VANTREL_JOBS="$vantrel_jobs" \
+    VANTREL_COMMIT="$VANTREL_COMMIT" VANTREL_LINUX_ARCHES="$arches" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+    VANTREL_UNCOMMITTED="$VANTREL_UNCOMMITTED" bash "$here/release/linux.sh" "$out"
   exit 0
 fi
 
@@ -203,4 +227,4 @@ for arch in $arches; do
   listed+=("vantrel-$vantrel_version-linux-$arch.tar.xz")
 done
 (cd "$out" && sha256sum "${listed[@]}" "vantrel-$vantrel_version-ffmpeg-source.tar.xz") >"$out/SHA256SUMS"
-bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"
+VANTREL_LINUX_ARCHES=$arches bash "$here/release/buildinfo.sh" linux >"$out/BUILDINFO"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A cache entry (scripts/lib/cache.sh) is built once and appears whole: two builds of it at once
 # wait for each other and the second takes the first's; a build that fails leaves nothing; what a
-# killed build left is cleared; a build that succeeds is listed for the comparison of two builds.
+# killed build left is cleared (by the remover the caller names, where root made the entry); a build
+# that succeeds is listed for the comparison of two builds.
 #   cache_test.sh   (a CTest test; takes a few seconds)
 set -uo pipefail
 lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/cache.sh
@@ -47,6 +48,23 @@ other=$work/cache/thing/def
 if bash "$work/build.sh" "$lib" "$other" fail 2>/dev/null; then fail "a failing build succeeded"; fi
 [ ! -e "$other" ] || fail "a failed build left its entry"
 [ "$(ls "$work/cache/thing" | grep -c '\.new\.')" -eq 0 ] || fail "a failed build left its folder"
+
+# What a killed build and a failed one left, where the caller names how they are removed (as root
+# makes and removes a bootstrap): both go by that remover.
+cat >"$work/remover.sh" <<'BUILD'
+set -euo pipefail
+. "$1"
+entry=$2
+removed() { echo "$1" >>"$(dirname "$entry")/removed"; rm -rf "$1"; }
+failing() { touch "$1/half"; false; }
+cache_entry_remove=removed cache_entry "$entry" failing
+BUILD
+third=$work/cache/thing/ghi
+mkdir -p "$third.new.killed"
+if bash "$work/remover.sh" "$lib" "$third" 2>/dev/null; then fail "a failing build succeeded"; fi
+[ "$(grep -c "^$third.new." "$work/cache/thing/removed" 2>/dev/null)" -eq 2 ] ||
+  fail "the named remover did not take the killed and the failed builds' folders"
+[ "$(ls "$work/cache/thing" | grep -c '\.new\.')" -eq 0 ] || fail "a leftover stayed beside the entry"
 
 [ "$failed" -eq 0 ] && echo "cache entries are built once, whole, under a lock"
 exit "$failed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make release's gathering of both builds' downloads into one folder: with both builds of the
 # checked-out commit, it holds every download once, with one SHA256SUMS that checks; it refuses a
-# build of another commit, a build whose files no longer match its own SHA256SUMS, a missing
-# download, and an FFmpeg source archive that the two builds hold in different bytes.
+# build of another commit, a build from a tree with changes that were not committed, a build whose
+# files no longer match its own SHA256SUMS, a missing download, and an FFmpeg source archive that
+# the two builds hold in different bytes.
 #   gather_test.sh SOURCE_DIR   (a CTest test)
 set -uo pipefail
 src=${1:?usage: gather_test.sh SOURCE_DIR}
@@ -14,7 +15,9 @@ fail() {
   failed=1
 }
 head=$(git -C "$src" rev-parse HEAD)
-v=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+# shellcheck source=scripts/lib/common.sh
+. "$src/scripts/lib/common.sh"
+v=$vantrel_version
 
 # Two builds as make windows and make linux leave them.
 builds() {
@@ -54,6 +57,7 @@ fi
 cases=(
   "the source archives differ|echo other >\"\$work/linux/vantrel-$v-ffmpeg-source.tar.xz\"; sums|ffmpeg-source.tar.xz differs"
   "a build of another commit|sed -i 's/commit [0-9a-f]*/commit 0000000/' \"\$work/linux/BUILDINFO\"|not from $head"
+  "a build of a changed tree|VANTREL_UNCOMMITTED=1 VANTREL_COMMIT=$head SOURCE_DATE_EPOCH=0 bash \"$src/scripts/release/buildinfo.sh\" windows >\"\$work/win/BUILDINFO\"|not committed"
   "a file changed after its sums|sums; echo changed >\"\$work/win/vantrel-$v-windows-x64.zip\"|no longer holds"
   "no arm64 tarball|rm \"\$work/linux/vantrel-$v-linux-arm64.tar.xz\"; sums|no vantrel-$v-linux-arm64.tar.xz"
 )
