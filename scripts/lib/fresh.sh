@@ -18,15 +18,18 @@
 #       removes it; never deletes through a mount: fails, leaving ROOT, when a mount stays
 #   fresh_mounts_under DIR
 #       the mount points at or below DIR, deepest first
-#   fresh_packages
-#       the packages of the test systems' shared bases
+#   fresh_packages, fresh_program_packages
+#       the packages of the test systems' shared bases (those of this machine's architecture),
+#       and of the systems that only run the downloaded program (another architecture's, under
+#       qemu-user, where every package costs an emulated install)
 
 # The packages of every fresh system beyond the minimal one, so that the release's tests and
 # `make test` on a fresh system share one bootstrap per release: what the downloaded program needs
 # of the system (X11, its font libraries, zlib) and a font with Chinese, and git and make for the
 # clone that `make test` runs in. None of them is FFmpeg, Tcl, Tk or tkdnd.
-fresh_packages=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
-  fonts-wqy-microhei git make)
+fresh_program_packages=(libx11-6 libxft2 libxext6 libxrender1 libfontconfig1 libfreetype6 zlib1g
+  fonts-wqy-microhei)
+fresh_packages=("${fresh_program_packages[@]}" git make)
 
 fresh_mounts_under() {
   # findmnt writes a space and other such characters of a path as \x20 and the like.

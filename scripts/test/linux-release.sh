@@ -32,9 +32,13 @@ for lib in common apt cache root fresh display; do
 done
 [ "$bootstrap_only" = yes ] || private_display "$0" "$@"
 
-# What the program needs of the system and a font with Chinese (and git and make, for the
-# fresh systems of `make test`, which share the base).
-base=$(fresh_base "$release" "${fresh_packages[@]}")
+# What the program needs of the system and a font with Chinese (and, on this machine's
+# architecture, git and make, for the fresh systems of `make test`, which share the base).
+if [[ $release == */* ]]; then
+  base=$(fresh_base "$release" "${fresh_program_packages[@]}")
+else
+  base=$(fresh_base "$release" "${fresh_packages[@]}")
+fi
 [ "$bootstrap_only" = no ] || exit 0
 work=$vantrel_cache/fresh-release/debian-${release//\//-}
 root=$work/root
