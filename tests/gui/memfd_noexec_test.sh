@@ -8,7 +8,9 @@ set -euo pipefail
 gui_tests=$1
 [ -e /proc/sys/vm/memfd_noexec ] ||
   { echo "this kernel ($(uname -r)) has no vm.memfd_noexec (Linux before 6.3): nothing to test" >&2; exit 1; }
-namespace=(unshare --pid --fork --mount-proc)
+# The setting is read and written through /proc for the process namespace of the one that reads
+# or writes it, whatever namespace /proc was mounted in (a chroot has no mount of its own to change).
+namespace=(unshare --pid --fork)
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null ||
     { echo "skipped: setting vm.memfd_noexec needs root or sudo without a password" >&2; exit 77; }
