@@ -11,7 +11,8 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  reproducible reproducible-full check-buildinfo linux test-linux release screenshot-installer \
+  reproducible reproducible-full check-buildinfo linux test-linux test-file-managers release \
+  screenshot-installer \
   bench-windows fuzz screenshot format format-check clean
 
 setup:
@@ -93,6 +94,14 @@ test-linux: linux
 # linux).
 release:
 	bash scripts/release/gather.sh build-win build-linux release
+
+# Drags from the file managers people use (GNOME Files, Dolphin, Thunar, Caja, Nemo, PCManFM,
+# PCManFM-Qt) onto the program built from source and the Linux download's program (after make
+# linux), on an X server of its own; FILE_MANAGERS names some of them (their packages).
+FILE_MANAGERS ?=
+test-file-managers: build
+	bash scripts/setup.sh file-managers
+	bash scripts/test/file-managers.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

@@ -7,8 +7,12 @@
 #                      installer need
 #   setup.sh linux-release
 #                      that, and what the one-file Linux program and its tests on fresh
-#                      systems need, arm64's under qemu-user (both may be named: setup.sh
-#                      windows linux-release)
+#                      systems need, arm64's under qemu-user
+#   setup.sh file-managers
+#                      that, and the file managers the drag test drives (GNOME Files, Dolphin,
+#                      Thunar, Caja, Nemo, PCManFM, PCManFM-Qt), with a window manager, a session
+#                      bus and the accessibility bus that tells their views' items
+# (several may be named: setup.sh windows linux-release file-managers)
 set -euo pipefail
 
 packages=(
@@ -49,6 +53,13 @@ if wants linux-release "$@"; then
     xz-utils dpkg-dev binutils debootstrap qemu-user-static)
   commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap"
     "qemu-aarch64-static qemu-user-static")
+fi
+if wants file-managers "$@"; then
+  packages+=(nautilus dolphin thunar caja nemo pcmanfm pcmanfm-qt openbox dbus-x11 at-spi2-core
+    libatk-adaptor libgail-common python3-pyatspi python3-tk)
+  commands+=("nautilus nautilus" "dolphin dolphin" "thunar thunar" "caja caja" "nemo nemo"
+    "pcmanfm pcmanfm" "pcmanfm-qt pcmanfm-qt" "openbox openbox" "dbus-run-session dbus-bin"
+    "setpriv util-linux")
 fi
 if wants windows "$@"; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip p7zip-full)
