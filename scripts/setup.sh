@@ -47,7 +47,7 @@ commands=(
   "clang-format clang-format" "clang++ clang"
 )
 
-wants() { printf '%s\n' "${@:2}" | grep -q -x -F "$1"; }
+wants() { grep -q -x -F "$1" <<<"$(printf '%s\n' "${@:2}")"; }
 if wants linux-release "$@"; then
   packages+=(libx11-dev libxft-dev libfontconfig-dev libfreetype-dev zlib1g-dev libxext-dev
     xz-utils dpkg-dev binutils debootstrap qemu-user-static)

@@ -27,7 +27,8 @@ done
 expected=("vantrel-$v-windows-x64-setup.exe" "vantrel-$v-windows-x64.zip"
   "vantrel-$v-linux-x86_64.tar.xz" "vantrel-$v-linux-arm64.tar.xz" "vantrel-$v-ffmpeg-source.tar.xz")
 for name in "${expected[@]}"; do
-  printf '%s\n' "${files[@]}" | grep -q -F "/$name" || { echo "gather: no $name" >&2; exit 1; }
+  # Not a pipe into grep -q, which may leave the writer to die of a closed pipe (pipefail).
+  grep -q -F "/$name" <<<"$(printf '%s\n' "${files[@]}")" || { echo "gather: no $name" >&2; exit 1; }
 done
 # A file both builds publish (FFmpeg's source archive) must be one file.
 declare -A seen

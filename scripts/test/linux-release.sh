@@ -80,7 +80,7 @@ as_root mkdir -p "$root$folder" "$root$media/输出 目录" "$root$media/拖入 
 as_root tar -C "$root$folder" -xJf "$tarball"
 program=$folder/vantrel
 for file in vantrel_gui ffmpeg; do
-  readelf -h "$root$program/$file" | grep -q "Machine:.*$machine" ||
+  grep -q "Machine:.*$machine" <<<"$(readelf -h "$root$program/$file")" ||
     { echo "linux-release: $file is not a program for $arch" >&2; exit 1; }
 done
 if [ "$on_path" = yes ]; then
