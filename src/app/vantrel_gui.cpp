@@ -9,6 +9,7 @@
 #include "input/drop_targets.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/system.hpp"
+#include "tk/embedded_fs.hpp"
 #include "tk/tk.hpp"
 
 int main(int, char** argv) {
@@ -35,6 +36,9 @@ int main(int, char** argv) {
   // Start-up's one way to fail: a window that cannot be built ends the program with its reason.
   try {
     vantrel::App app(*interp, folder);
+    // The scripts that start-up ran from the library the program carries are in memory as the
+    // toolkit's own now; their bytes stay in the program's file.
+    tk::release_embedded_library_pages();
     interp->main_loop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantrel_gui: %s\n", e.what());

@@ -80,6 +80,11 @@ std::tm local_time();
 /// is known of it.
 bool process_is_running(unsigned long process);
 
+/// Tells the system that the whole pages inside `bytes`, which the program's file holds (read
+/// only), need not stay in memory: they are read from the file again when next used. Does
+/// nothing where the system has no such advice (Windows).
+void release_file_pages(const void* bytes, std::size_t size);
+
 /// This process's number.
 unsigned long current_process();
 

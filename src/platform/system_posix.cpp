@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__APPLE__)
@@ -199,6 +200,16 @@ bool process_is_running(unsigned long process) {
   if (process == 0 || process > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
     return true;
   return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+void release_file_pages(const void* bytes, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+  // Whole pages alone: a page it shares with other data may hold what was written since (a
+  // page of the file's read-only data never is, but its neighbours need not be).
+  const std::uintptr_t first = (begin + page - 1) / page * page,
+                       last = (begin + size) / page * page;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 unsigned long current_process() {

@@ -204,6 +204,8 @@ bool process_is_running(unsigned long process) {
   return !::GetExitCodeProcess(h.get(), &code) || code == STILL_ACTIVE;
 }
 
+void release_file_pages(const void*, std::size_t) {}
+
 unsigned long current_process() {
   return ::GetCurrentProcessId();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/memory_file.hpp"
+#include "platform/system.hpp"
 #include "tk/tcl_text.hpp"
 
 namespace tk {
@@ -296,6 +297,19 @@ std::span<const EmbeddedFile> embedded_library() {
   return {};
 }
 #endif
+
+void release_embedded_library_pages() {
+  const std::span<const EmbeddedFile> files = embedded_library();
+  if (files.empty()) return;
+  // The files lie one after the other in the program's read-only data.
+  const char* first = files.front().data.data();
+  const char* last = first;
+  for (const EmbeddedFile& f : files) {
+    first = std::min(first, f.data.data());
+    last = std::max(last, f.data.data() + f.data.size());
+  }
+  vantrel::release_file_pages(first, static_cast<std::size_t>(last - first));
+}
 
 vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
                                                           std::span<const EmbeddedFile> files) {

@@ -26,4 +26,9 @@ vantrel::Expected<void, std::string> mount_embedded_files(std::string_view root,
 /// uses the installed one.
 std::span<const EmbeddedFile> embedded_library();
 
+/// Lets the system take back the memory of the pages of `embedded_library()` that start-up read
+/// (the scripts it ran): they stay in the program's file, from which a later read (a script
+/// loaded when first needed) takes them again.
+void release_embedded_library_pages();
+
 }  // namespace tk
