@@ -2,6 +2,8 @@
 # Builds the Windows program with its tests and runs the Windows-only code for real under Wine:
 # once with the default code page and once with the Chinese one (936). Real drags come from a
 # Linux program, and real merges use the ffmpeg.exe of the release zip, unpacked as a user would.
+# VANTREL_WINDOWS_TESTS, a regular expression, runs only the tests whose names it matches, at the
+# default code page, and nothing else (while working on them).
 set -euo pipefail
 out=${1:-build-win}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +54,10 @@ VANTREL_LINUX_HELPER=$(winepath -w "$helper")
 VANTREL_RELEASE_DIR=$(winepath -w "$release")
 VANTREL_TEST_MEDIA=$(winepath -w "$media")
 export VANTREL_LINUX_HELPER VANTREL_RELEASE_DIR VANTREL_TEST_MEDIA
+if [ -n "${VANTREL_WINDOWS_TESTS:-}" ]; then
+  ctest --test-dir "$out" -L wine -R "$VANTREL_WINDOWS_TESTS" --output-on-failure --no-tests=error
+  exit 0
+fi
 echo "== Windows tests under Wine, default code page"
 ctest --test-dir "$out" -L wine --output-on-failure --no-tests=error
 echo "== Windows tests under Wine, code page 936"

@@ -4,6 +4,9 @@
 # must agree with; $VANTREL_REFERENCE_FFMPEG) does. A test writes NAME.request into FOLDER and
 # waits for NAME.answer, handling its window's events meanwhile.
 #   drag X Y          then one Linux path a line: drag those files to the screen point X Y
+#   drag-from X Y X2 Y2
+#                     drag with the pointer, as a person does, from the screen point X Y (an item
+#                     of a Windows program's own, which starts the drag) to X2 Y2
 #   hash              then one Linux path: the per-stream packet checksums of that file
 #   merge             then the audio and the video path: the reference FFmpeg merges them with the
 #                     program's command; answers "exit N size S", the output's path, the tool's
@@ -40,6 +43,25 @@ drag() {
   echo dragged
 }
 
+# Press, a few small moves (a drag starts once the pointer has moved some pixels), across, a
+# pause, release.
+drag_from() {
+  local x=$1 y=$2 x2=$3 y2=$4 step moves=()
+  moves=(mousemove "$x" "$y" sleep 0.3 mousedown 1)
+  for step in 1 2 3 4 5 6; do moves+=(mousemove $((x + 3 * step)) $((y + 2 * step)) sleep 0.05); done
+  for step in $(seq 1 15); do
+    moves+=(mousemove $((x + 18 + (x2 - x - 18) * step / 15)) $((y + 12 + (y2 - y - 12) * step / 15)) sleep 0.05)
+  done
+  xdotool "${moves[@]}" sleep 0.6
+  # VANTREL_DRAG_SHOTS names a folder for a picture of the screen just before each release.
+  if [ -n "${VANTREL_DRAG_SHOTS:-}" ]; then
+    mkdir -p "$VANTREL_DRAG_SHOTS"
+    import -window root "$VANTREL_DRAG_SHOTS/$(date +%s%N).png"
+  fi
+  xdotool mouseup 1 sleep 0.8
+  echo dragged
+}
+
 reference=${VANTREL_REFERENCE_FFMPEG:?the reference FFmpeg (scripts/deps/debian-ffmpeg.sh)}
 
 hash() {
@@ -69,6 +91,7 @@ while :; do
     read -r verb x y <<<"${lines[0]}"
     case $verb in
       drag) drag "$x" "$y" "${lines[@]:1}" ;;
+      drag-from) read -r _ x y x2 y2 <<<"${lines[0]}" && drag_from "$x" "$y" "$x2" "$y2" ;;
       hash) hash "${lines[1]}" ;;
       merge) merge "${lines[1]}" "${lines[2]}" ;;
       *) echo "unknown request: $verb" ;;

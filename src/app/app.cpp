@@ -136,9 +136,11 @@ void App::set_up_drops() {
                    {".", DropKind::any}};
   switch (DnD_AVAILABLE) {
     case DropSource::system: {
-      Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> watch =
-          FileDropWatch::start(tk::native_frame(root_, ".").value_or(0),
-                               [this](const FileDrop& d) { on_system_drop(d); });
+      // Over a field or the window a drag is answered "copy"; while a modal box is up, "none".
+      Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> watch = FileDropWatch::start(
+          tk::native_frame(root_, ".").value_or(0),
+          [this](const FileDrop& d) { on_system_drop(d); },
+          [this](long x, long y) { return !drop_target_at(x, y).empty(); });
       // A window the system refuses to give drops works without them; there is nothing to
       // install that would change that, so the status line says what the system said.
       if (!watch) {

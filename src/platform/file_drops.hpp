@@ -34,13 +34,18 @@ bool system_file_drops_supported();
 class FileDropWatch {
  public:
   using Handler = std::function<void(const FileDrop&)>;
+  /// Whether a drop at the point (screen coordinates) would be taken.
+  using Takes = std::function<bool(long x, long y)>;
 
   /// Makes `window` (a native window handle) accept file drops and calls `handler`, on the thread
-  /// that runs the window's messages, with each drop on it or on a window inside it. Fails when
-  /// the system refuses, or has no such drops. An exception from `handler` ends that drop's
-  /// handling silently: drops report nothing.
+  /// that runs the window's messages, with each drop on it or on a window inside it. While a
+  /// drag passes over the window, `takes` (where given) says whether a drop there would be
+  /// taken, which the drag source shows (on Windows, a drag's cursor); a drop that it does not
+  /// take is refused. Fails when the system refuses, or has no such drops. An exception from
+  /// either ends that drop's handling silently: drops report nothing.
   static Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> start(std::uintptr_t window,
-                                                                          Handler handler);
+                                                                          Handler handler,
+                                                                          Takes takes = {});
 
   /// The system's side of a watch; only `start` makes one.
   struct State;

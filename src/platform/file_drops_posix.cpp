@@ -14,7 +14,7 @@ bool system_file_drops_supported() {
 }
 
 Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> FileDropWatch::start(std::uintptr_t,
-                                                                                Handler) {
+                                                                                Handler, Takes) {
   return Unexpected(DropWatchRefusal{errno_error(ENOTSUP)});
 }
 

@@ -4,6 +4,8 @@
 // starts; the tests find it, the media and the tool through environment variables.
 #include <gtest/gtest.h>
 #include <windows.h>
+// shlobj.h (DROPFILES) needs the types of windows.h.
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "support/ui.hpp"
 #include "support/windows_paths.hpp"
 #include "support/windows_window.hpp"
+#include "support/wine_shell.hpp"
 #include "tk/tk.hpp"
 
 namespace vantrel {
@@ -128,19 +131,23 @@ class WindowsReal : public ::testing::Test {
     fs::create_directories(program_);
     open_window(TCLTK_LIBRARIES, program_);
   }
+  enum class Boxes { recorded, shown };
   /// A fresh window of the program with its script libraries from `libraries` and its program
-  /// folder `program`, its message boxes recorded.
-  void open_window(const std::string& libraries, const fs::path& program) {
+  /// folder `program`, its message boxes recorded (or shown, as the system's own, modal).
+  void open_window(const std::string& libraries, const fs::path& program,
+                   Boxes boxes = Boxes::recorded) {
     ui_.reset();
     app_.reset();
     interp_.reset();
     auto created = tk::Interp::create({.library_folder = libraries, .app_name = ""});
     ASSERT_TRUE(created) << created.error();
     interp_ = std::move(*created);
-    ASSERT_TRUE(
-        interp_->eval("proc tk_messageBox {args} {"
-                      "  lappend ::boxes [list [dict get $args -title]"
-                      " [dict get $args -message]]; return ok }"));
+    if (boxes == Boxes::recorded) {
+      ASSERT_TRUE(
+          interp_->eval("proc tk_messageBox {args} {"
+                        "  lappend ::boxes [list [dict get $args -title]"
+                        " [dict get $args -message]]; return ok }"));
+    }
     DnD_AVAILABLE = load_dnd(*interp_);
     choose_theme(*interp_);
     app_ = std::make_unique<App>(*interp_, utf8(program));
@@ -198,7 +205,227 @@ class WindowsDrops : public WindowsReal {
     ui_->video_var.set("");
     ui_->outdir_var.set("");
   }
+  /// The point (x, y) of `widget` on the screen.
+  POINT at(const std::string& widget, int x, int y) {
+    return {std::stoi(interp_->check({"winfo", "rootx", widget})) + x,
+            std::stoi(interp_->check({"winfo", "rooty", widget})) + y};
+  }
+  /// Drags with the pointer from `from` (an item of another program, which starts the drag) to
+  /// `to`, the window answering meanwhile when `pump` is given.
+  static std::string drag_from(POINT from, POINT to, tk::Interp* pump) {
+    return ask_linux_side({"drag-from " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                           " " + std::to_string(to.x) + " " + std::to_string(to.y)},
+                          pump);
+  }
 };
+
+// Wine's own programs that start OLE drags of files, showing a folder: Explorer, and the Open
+// dialog of Notepad (which starts in the folder, its working directory). Each is put where it
+// covers none of the program's window, and closed again at the end. Wine's Explorer takes its
+// folder (/root,FOLDER) only from a command line that does not quote it: the folder's path has no
+// space.
+class WineShellSource {
+ public:
+  enum class Kind { explorer, open_dialog };
+  WineShellSource(Kind kind, const fs::path& folder) : kind_(kind) {
+    wchar_t windows[MAX_PATH];
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const fs::path system_folder(windows);
+    if (kind == Kind::explorer) {
+      const auto started = start_detached(
+          {.args = {utf8(system_folder / L"explorer.exe"), "/root," + utf8(folder)}});
+      if (!started) return;
+      window_ = testing::wait_for_window(L"ExplorerWClass", folder.filename().wstring(), 30);
+    } else {
+      const fs::path before = fs::current_path();
+      fs::current_path(folder);
+      const auto started = start_detached({.args = {utf8(system_folder / L"notepad.exe")}});
+      fs::current_path(before);
+      if (!started) return;
+      owner_ = testing::wait_for_window(L"Notepad", L"", 30);
+      if (!owner_) return;
+      // File > Open (Notepad's command 0x101), whose dialog the notepad window owns.
+      ::PostMessageW(owner_, WM_COMMAND, 0x101, 0);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!window_ && std::chrono::steady_clock::now() < until) {
+        for (HWND w = ::FindWindowW(L"#32770", nullptr); w && !window_;
+             w = ::FindWindowExW(nullptr, w, L"#32770", nullptr))
+          if (::GetWindow(w, GW_OWNER) == owner_ && ::IsWindowVisible(w)) window_ = w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    if (!window_) return;
+    if (kind == Kind::open_dialog) {
+      // Notepad shows text files first: the last file type (all files) shows every one.
+      const HWND types = ::GetDlgItem(window_, 0x470 /* cmb1 */);
+      const LRESULT count = ::SendMessageW(types, CB_GETCOUNT, 0, 0);
+      if (count > 0) {
+        ::SendMessageW(types, CB_SETCURSEL, count - 1, 0);
+        for (const WORD notice : {CBN_SELENDOK, CBN_SELCHANGE})
+          ::SendMessageW(window_, WM_COMMAND, MAKEWPARAM(0x470, notice),
+                         reinterpret_cast<LPARAM>(types));
+      }
+    }
+    ::SetWindowPos(window_, nullptr, 0, 400, 640, 380, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (owner_) ::SetWindowPos(owner_, nullptr, 660, 450, 600, 330, SWP_NOZORDER | SWP_NOACTIVATE);
+    list_ = testing::find_inside(window_, L"SysListView32");
+  }
+  ~WineShellSource() {
+    if (kind_ == Kind::open_dialog && window_) ::PostMessageW(window_, WM_COMMAND, IDCANCEL, 0);
+    if (HWND top = owner_ ? owner_ : window_) ::PostMessageW(top, WM_CLOSE, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  WineShellSource(const WineShellSource&) = delete;
+  WineShellSource& operator=(const WineShellSource&) = delete;
+  const char* name() const { return kind_ == Kind::explorer ? "Explorer" : "the Open dialog"; }
+  /// What was found of it, for a failure's message.
+  std::string found() const {
+    std::string text = std::string(name()) + ": ";
+    if (!window_) return text + "no window";
+    wchar_t title[256] = {};
+    ::GetWindowTextW(window_, title, 256);
+    text += "window \"" + utf8(fs::path(title)) + "\"";
+    if (!list_) return text + ", no list";
+    const HWND types = ::GetDlgItem(window_, 0x470);
+    return text + ", a list of " + std::to_string(::SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)) +
+           " items" +
+           (types ? ", file type " + std::to_string(::SendMessageW(types, CB_GETCURSEL, 0, 0)) +
+                        " of " + std::to_string(::SendMessageW(types, CB_GETCOUNT, 0, 0))
+                  : "");
+  }
+  /// Where the item `name` shows in the source's list; none when it does not.
+  std::optional<POINT> item(const fs::path& name) const {
+    if (!list_) return std::nullopt;
+    if (auto p = testing::list_item_point(list_, name.wstring(), 10)) return p;
+    // A list that hides the extensions of known kinds of files.
+    return testing::list_item_point(list_, name.stem().wstring(), 1);
+  }
+
+ private:
+  Kind kind_;
+  HWND owner_ = nullptr, window_ = nullptr, list_ = nullptr;
+};
+
+// Files and a folder dragged from Wine's own Explorer and from Notepad's Open dialog, whose drags
+// are OLE drags as on Windows (Wine never turns them into WM_DROPFILES), land in the field they
+// are dropped on, with their Chinese names intact.
+// A folder whose path holds no space, for Wine's Explorer; removed at the end.
+class SourceFolder {
+ public:
+  explicit SourceFolder(const wchar_t* name)
+      : path_(fs::temp_directory_path() /
+              (std::wstring(name) + L"-" + std::to_wstring(::GetCurrentProcessId()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~SourceFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  SourceFolder(const SourceFolder&) = delete;
+  SourceFolder& operator=(const SourceFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST_F(WindowsDrops, DragsFromWinesExplorerAndOpenDialogLandWhereTheyAreDropped) {
+  ASSERT_EQ(ui_->status_var.get(), "就绪。（已启用拖放）");
+  const SourceFolder source_folder(L"拖放来源");
+  const fs::path& folder = source_folder.path();
+  const fs::path audio = folder / L"音频 轨道 1.m4a", video = folder / L"视频 片段 2.mp4",
+                 out = folder / L"输出 目录 3";
+  fs::create_directories(out);
+  std::ofstream(audio) << "a";
+  std::ofstream(video) << "v";
+  for (const auto kind : {WineShellSource::Kind::explorer, WineShellSource::Kind::open_dialog}) {
+    const WineShellSource source(kind, folder);
+    SCOPED_TRACE(source.name());
+    const struct {
+      fs::path item;
+      std::string widget;
+      std::string audio, video, outdir;
+    } cases[] = {
+        {audio, ui_->audio_entry, utf8(audio), "", ""},
+        {video, ui_->video_entry, "", utf8(video), ""},
+        // Alone on the window, a video file fills the video field and, by its place, the
+        // audio field.
+        {video, ".", utf8(video), utf8(video), ""},
+        {out, ui_->outdir_entry, "", "", utf8(out)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(utf8(c.item.filename()) + " onto " + c.widget);
+      clear();
+      const std::optional<POINT> from = source.item(c.item.filename());
+      ASSERT_TRUE(from) << "the item does not show: " << source.found();
+      const POINT to = c.widget == "." ? at(".", 350, 285) : at(c.widget, 40, 8);
+      EXPECT_EQ(drag_from(*from, to, interp_.get()), "dragged\n");
+      EXPECT_EQ(ui_->audio_var.get(), c.audio);
+      EXPECT_EQ(ui_->video_var.get(), c.video);
+      EXPECT_EQ(ui_->outdir_var.get(), c.outdir);
+    }
+  }
+  const std::string saved = testing::read_text(program_ / settings_file_name);
+  EXPECT_EQ(initial_outdir(parse_settings(saved)), utf8(out)) << saved;
+  EXPECT_TRUE(boxes().empty());
+}
+
+// While a box is up (the system's own, modal: a failed check's), a drop is refused as a click
+// is: Explorer's drag onto a field and a file dropped in the simple message form change nothing
+// behind the box, and nothing is remembered.
+TEST_F(WindowsDrops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
+  open_window(TCLTK_LIBRARIES, program_, Boxes::shown);
+  interp_->check({"wm", "geometry", ".", "700x300+300+40"});
+  for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
+    interp_->check({"update"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const SourceFolder source_folder(L"框后来源");
+  const fs::path& folder = source_folder.path();
+  const fs::path audio = folder / L"音频 4.m4a", out = folder / L"输出 5";
+  fs::create_directories(out);
+  std::ofstream(audio) << "a";
+  const WineShellSource explorer(WineShellSource::Kind::explorer, folder);
+  const std::optional<POINT> item = explorer.item(audio.filename());
+  const std::optional<POINT> folder_item = explorer.item(out.filename());
+  ASSERT_TRUE(item && folder_item) << "the items do not show: " << explorer.found();
+  const HWND watched = reinterpret_cast<HWND>(tk::native_frame(*interp_, ".").value_or(0));
+  const POINT audio_field = at(ui_->audio_entry, 40, 8),
+              outdir_field = at(ui_->outdir_entry, 40, 8);
+  // The video field holds a file, the audio field nothing: the check fails, and its box is up
+  // until the drops behind it are over.
+  ui_->video_var.set(utf8(audio));
+  std::vector<std::string> answers;
+  std::thread under_the_box([&] {
+    const HWND box = testing::wait_for_window(L"#32770", L"错误", 30);
+    if (!box) return;
+    answers.push_back(drag_from(*item, audio_field, nullptr));
+    answers.push_back(drag_from(*folder_item, outdir_field, nullptr));
+    // The simple message form, posted to the window the box belongs to.
+    std::wstring list = audio.wstring() + L'\0';
+    const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + (list.size() + 1) * 2);
+    auto* block = static_cast<DROPFILES*>(::GlobalLock(memory));
+    block->pFiles = sizeof(DROPFILES);
+    block->pt = {40, 40};
+    block->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(block + 1));
+    ::GlobalUnlock(memory);
+    ::PostMessageW(watched, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  interp_->check({ui_->merge_btn, "invoke"});
+  under_the_box.join();
+  ASSERT_EQ(answers, (std::vector<std::string>{"dragged\n", "dragged\n"}));
+  EXPECT_EQ(ui_->audio_var.get(), "");
+  EXPECT_EQ(ui_->video_var.get(), utf8(audio));
+  EXPECT_EQ(ui_->outdir_var.get(), "");
+  EXPECT_FALSE(fs::exists(program_ / settings_file_name));
+  // Once the box is gone, the same drag lands.
+  EXPECT_EQ(drag_from(*item, audio_field, interp_.get()), "dragged\n");
+  EXPECT_EQ(ui_->audio_var.get(), utf8(audio));
+}
 
 TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesIntact) {
   ASSERT_EQ(ui_->status_var.get(), "就绪。（已启用拖放）");
