@@ -25,15 +25,16 @@ import tkinter
 import pyatspi
 
 # The file managers: the name shown, the program and its arguments before the folder, the name
-# its application has on the accessibility bus, and the Debian package.
+# its application has on the accessibility bus, the Debian package, and whether its view tells
+# its items' places by name there (else they are found in the view's picture).
 FILE_MANAGERS = [
-    ("GNOME Files", ["nautilus", "--new-window"], "org.gnome.Nautilus", "nautilus"),
-    ("Dolphin", ["dolphin", "--new-window"], "dolphin", "dolphin"),
-    ("Thunar", ["thunar"], "thunar", "thunar"),
-    ("Caja", ["caja", "--no-desktop"], "caja", "caja"),
-    ("Nemo", ["nemo", "--no-desktop"], "nemo", "nemo"),
-    ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm"),
-    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt"),
+    ("GNOME Files", ["nautilus", "--new-window"], "org.gnome.Nautilus", "nautilus", True),
+    ("Dolphin", ["dolphin", "--new-window"], "dolphin", "dolphin", True),
+    ("Thunar", ["thunar"], "thunar", "thunar", False),
+    ("Caja", ["caja", "--no-desktop"], "caja", "caja", True),
+    ("Nemo", ["nemo", "--no-desktop"], "nemo", "nemo", False),
+    ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm", False),
+    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True),
 ]
 
 # The cases: a name, the items of its folder (a trailing slash makes a folder), the program's
@@ -135,17 +136,19 @@ def view_of(app):
 
 
 def item_by_name(app, name, offset):
-    """Where the item of that name lies on the screen, once it stays there (a bar that slides
-    in above the view moves it), or None."""
+    """Where the item of that name lies on the screen, once the view tells it (a loaded machine
+    may take seconds) and it stays there (a bar that slides in above the view moves it), or
+    None."""
     last = None
-    for _ in range(20):
+    until = time.time() + 30
+    while time.time() < until:
         nodes = find_nodes(app, lambda n: n.name == name and n.getRoleName() in (
             "icon", "list item", "table cell", "tree item", "label"))
         boxes = [extents(n) for n in nodes]
         boxes = [(b[0] + offset[0], b[1] + offset[1], b[2], b[3]) for b in boxes if b]
         # The item itself before its label, which lies inside it.
         box = max(boxes, key=lambda b: b[2] * b[3]) if boxes else None
-        if box is None or box == last:
+        if box is not None and box == last:
             return box
         last = box
         time.sleep(0.5)
@@ -233,7 +236,7 @@ def drag(start, end):
 
 
 def run_case(fm, case, apps, work, results):
-    name, command, bus_name, _ = fm
+    name, command, bus_name, _, by_name = fm
     title, items, widget, (dx, dy), after = case
     folder = os.path.join(work, "cases", f"{fm[3]} {CASES.index(case) + 1}")
     shutil.rmtree(folder, ignore_errors=True)
@@ -252,7 +255,13 @@ def run_case(fm, case, apps, work, results):
         if app is None:
             return fail(results, name, title, "its window did not appear on the accessibility bus")
         time.sleep(2.5)
+        # A loaded machine may take seconds more to lay the view out.
         view, box = view_of(app)
+        for _ in range(40):
+            if box is not None:
+                break
+            time.sleep(0.5)
+            view, box = view_of(app)
         if box is None:
             return fail(results, name, title, "no view of the folder was found")
         if box[0] + box[2] > 880:
@@ -260,9 +269,11 @@ def run_case(fm, case, apps, work, results):
         # A click on the view's empty part (the items lie at its top left) gives it the keyboard.
         xdotool("mousemove", box[0] + box[2] * 3 // 4, box[1] + box[3] * 2 // 3, "click", "1")
         time.sleep(0.4)
-        offset = window_offset(app, process.pid)
-        places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
-        if all(places):
+        if by_name:
+            offset = window_offset(app, process.pid)
+            places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
+            if not all(places):
+                return fail(results, name, title, "its view did not tell where the items are")
             # Each item selected by a click on its name, the later ones with Ctrl held; the drag
             # starts on the first.
             how = "by its name"
@@ -294,8 +305,14 @@ def run_case(fm, case, apps, work, results):
             tx = int(send(app_name, f"winfo rootx {widget}")) + dx
             ty = int(send(app_name, f"winfo rooty {widget}")) + dy
             drag(start, (tx, ty))
-            got = {k: send(app_name, f"set {v}") for k, v in FIELDS.items()}
             want = {k: (os.path.join(folder, v) if v else "") for k, v in after.items()}
+            # The drop's data cross from the file manager once it is released: a loaded machine
+            # may take a while.
+            for _ in range(20):
+                got = {k: send(app_name, f"set {v}") for k, v in FIELDS.items()}
+                if got == want:
+                    break
+                time.sleep(0.25)
             program = send(app_name, "info nameofexecutable")
             line = f"{name}: {title}, onto {program} (the item found {how})"
             if got == want:
@@ -341,6 +358,11 @@ def main():
         for case in CASES:
             before = len(results)
             run_case(fm, case, apps, work, results)
+            # A file manager that could not be driven once (its first start on a loaded machine
+            # may outlast the waits) is given one more start; a drop that went wrong is not.
+            if any(": cannot be driven here: " in line for _, line in results[before:]):
+                del results[before:]
+                run_case(fm, case, apps, work, results)
             for verdict, line in results[before:]:
                 print(f"{verdict}: {line}", flush=True)
     failed = [line for verdict, line in results if verdict != "ok"]
