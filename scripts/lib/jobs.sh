@@ -2,8 +2,9 @@
 # others and end the whole run as soon as one of their steps fails.
 #
 #   step NAME PROGRAM [ARG...]
-#       runs the program, then says how long it took; when it fails, says "FAILED: NAME" with its
-#       exit status and returns that status. In the run itself (not in a job) the program runs in
+#       runs the program, then says how long it took, and how much processor time it and the
+#       processes it waited for took (what a machine of fewer cores must find room for); when it
+#       fails, says "FAILED: NAME" with its exit status and returns that status. In the run itself (not in a job) the program runs in
 #       a session of its own, so that a job's failure can stop it at once.
 #   job_start NAME LOG PROGRAM [ARG...]
 #       runs the program (a script of steps, under set -e) in the background, in a session of its
@@ -25,8 +26,23 @@ if [ -z "${JOB_NAME:-}" ]; then
   export jobs_run_pid jobs_done
 fi
 
+# The processor time, in seconds, of every child this shell has waited for so far, in the
+# variable jobs_cpu (`times` is asked in this shell itself: a subshell would tell its own).
+jobs_children_cpu() {
+  local file shell_times child_times user system
+  file=$(mktemp)
+  times >"$file"
+  { read -r shell_times; read -r child_times; } <"$file"
+  rm -f "$file"
+  read -r user system <<<"$child_times"
+  jobs_cpu=$(awk -v u="$user" -v s="$system" 'function sec(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+    BEGIN { printf "%d", sec(u) + sec(s) }')
+}
+
 step() {
-  local name=$1 start=$SECONDS rc=0 who=${JOB_NAME:+$JOB_NAME: }
+  local name=$1 start=$SECONDS rc=0 who=${JOB_NAME:+$JOB_NAME: } cpu
+  jobs_children_cpu
+  cpu=$jobs_cpu
   shift
   echo "== $who$name"
   if [ -n "${JOB_NAME:-}" ]; then
@@ -41,7 +57,8 @@ step() {
     echo "== ${who}FAILED: $name (exit $rc)" >&2
     return "$rc"
   fi
-  echo "== $who$name took $((SECONDS - start)) s"
+  jobs_children_cpu
+  echo "== $who$name took $((SECONDS - start)) s (processor $((jobs_cpu - cpu)) s)"
 }
 
 job_start() {
