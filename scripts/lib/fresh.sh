@@ -96,14 +96,44 @@ fresh_binfmt() {
     { echo "fresh: the handler $name was registered without the flag F by another" >&2; return 1; }
 }
 
+# A system of another architecture that only runs a program: debootstrap's first stage, which
+# downloads the packages and unpacks the essential ones, then every package unpacked as it is,
+# dpkg's database as an install leaves it, the system's accounts from base-passwd's lists and the
+# libraries' cache. The maintainer scripts of the second stage, which would run under qemu-user
+# for minutes, change nothing that the program uses.
+fresh_unpacked_system() {
+  local codename=$1 mirror=$2 packages=$3 arch=$4 into=$5 deb
+  as_root debootstrap --foreign --variant=minbase --arch="$arch" ${packages:+--include="$packages"} \
+    "$codename" "$into" "$mirror" || return 1
+  for deb in "$into"/var/cache/apt/archives/*.deb; do
+    dpkg-deb --fsys-tarfile "$deb" | as_root tar -C "$into" --keep-directory-symlink -xf - || return 1
+    { dpkg-deb -f "$deb" | sed '1a Status: install ok installed'; echo; } >>"$into.status"
+  done
+  as_root cp "$into.status" "$into/var/lib/dpkg/status"
+  rm -f "$into.status"
+  for list in passwd group; do
+    [ -e "$into/etc/$list" ] || as_root cp "$into/usr/share/base-passwd/$list.master" "$into/etc/$list"
+  done
+  # The first stage points /proc at this machine's, for the second: a folder, as a system has.
+  as_root rm -f "$into/proc"
+  as_root mkdir -p "$into/proc"
+  as_root chroot "$into" /sbin/ldconfig
+  as_root rm -rf "$into/debootstrap" "$into"/var/cache/apt/archives/*.deb
+}
+
 # debootstrap into the new entry's folder; then the packages of other architectures.
 fresh_bootstrap() {
   local codename=$1 mirror=$2 packages=$3 arch=$4 into=${*: -1} foreign=("${@:5:$#-5}") arches
   echo "== bootstrapping a minimal Debian $codename ($arch)${packages:+ with $packages}" >&2
   local start=$SECONDS
   as_root chmod 755 "$into"
-  as_root debootstrap --variant=minbase --arch="$arch" ${packages:+--include="$packages"} \
-    "$codename" "$into" "$mirror" >"$into.log" 2>&1 || { tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+  if [ "$arch" != amd64 ]; then
+    fresh_unpacked_system "$codename" "$mirror" "$packages" "$arch" "$into" >"$into.log" 2>&1 ||
+      { tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+  else
+    as_root debootstrap --variant=minbase --arch="$arch" ${packages:+--include="$packages"} \
+      "$codename" "$into" "$mirror" >"$into.log" 2>&1 || { tail -n 30 "$into.log" >&2; rm -f "$into.log"; return 1; }
+  fi
   if [ ${#foreign[@]} -gt 0 ]; then
     echo "   and by multiarch: ${foreign[*]}" >&2
     mapfile -t arches < <(printf '%s\n' "${foreign[@]}" | sed 's/.*://' | sort -u)
@@ -136,7 +166,7 @@ fresh_base() {
   name=debian-$version
   # This machine's own architecture keeps the name and the key it always had.
   [ "$arch" = amd64 ] || { name=$name-$arch; fresh_binfmt "$arch"; }
-  key=$( { printf '%s\n' "$codename" "$@"; [ "$arch" = amd64 ] || echo "arch $arch"; } | cache_key)
+  key=$( { printf '%s\n' "$codename" "$@"; [ "$arch" = amd64 ] || echo "arch $arch, unpacked, /proc a folder"; } | cache_key)
   base=$vantrel_cache/fresh/$name-$key
   # A bootstrap that was killed or failed left root's files, and perhaps its mounts: taken down
   # and removed as root.
