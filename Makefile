@@ -124,7 +124,8 @@ bench-windows: setup
 	bash scripts/bench/windows.sh build-win build-bench
 
 # Runs every fuzz target for FUZZ_SECONDS each, starting from the seed corpus in fuzz/corpus.
-fuzz: setup
+fuzz:
+	bash scripts/setup.sh fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
 	cmake --build build-fuzz -j$$(nproc) --target drop_list_fuzz settings_fuzz win_cmdline_fuzz
 	bash scripts/test/fuzz.sh build-fuzz $(FUZZ_SECONDS)
@@ -139,10 +140,12 @@ screenshot-installer:
 	  docs/installer-wine-936.png
 
 format:
+	bash scripts/setup.sh format
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 # Fails when a source file is not formatted as .clang-format says (CI runs it).
-format-check: setup
+format-check:
+	bash scripts/setup.sh format
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 # Never deletes through the fresh root's mounts: they are taken down first.

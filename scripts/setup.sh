@@ -8,6 +8,8 @@
 #   setup.sh linux-release
 #                      that, and what the one-file Linux program and its tests on fresh
 #                      systems need, arm64's under qemu-user
+#   setup.sh format   that, and clang-format (make format, make format-check)
+#   setup.sh fuzz     that, and clang with its fuzzing runtime (make fuzz)
 #   setup.sh file-managers
 #                      that, and the file managers the drag test drives (GNOME Files, Dolphin,
 #                      Thunar, Caja, Nemo, PCManFM, PCManFM-Qt), with a window manager, a session
@@ -27,7 +29,6 @@ packages=(
   fonts-wqy-microhei locales
   imagemagick librsvg2-bin
   desktop-file-utils appstream x11-utils x11-xserver-utils
-  clang-format clang libclang-rt-dev
   libc-l10n
 )
 
@@ -44,7 +45,6 @@ commands=(
   "import imagemagick" "rsvg-convert librsvg2-bin"
   "desktop-file-validate desktop-file-utils" "appstreamcli appstream" "xprop x11-utils"
   "xrdb x11-xserver-utils"
-  "clang-format clang-format" "clang++ clang"
 )
 
 wants() { grep -q -x -F "$1" <<<"$(printf '%s\n' "${@:2}")"; }
@@ -53,6 +53,14 @@ if wants linux-release "$@"; then
     xz-utils dpkg-dev binutils debootstrap qemu-user-static)
   commands+=("readelf binutils" "xz xz-utils" "dpkg-deb dpkg" "debootstrap debootstrap"
     "qemu-aarch64-static qemu-user-static")
+fi
+if wants format "$@"; then
+  packages+=(clang-format)
+  commands+=("clang-format clang-format")
+fi
+if wants fuzz "$@"; then
+  packages+=(clang libclang-rt-dev)
+  commands+=("clang++ clang")
 fi
 if wants file-managers "$@"; then
   packages+=(nautilus dolphin thunar caja nemo pcmanfm pcmanfm-qt openbox dbus-x11 at-spi2-core
