@@ -22,9 +22,14 @@ arch=${1:-x86_64}
 case $arch in
   x86_64) tools=(CC=gcc AR=ar RANLIB=ranlib) host_flag= ;;
   arm64)
+    # A cross build, whether or not this machine can run arm64 programs (qemu-user registered
+    # with binfmt_misc lets configure run its test programs, and decide otherwise): the answers
+    # those programs give on the C library, which a native build finds, are given to configure.
     tools=(CC=aarch64-linux-gnu-gcc AR=aarch64-linux-gnu-ar RANLIB=aarch64-linux-gnu-ranlib
-      PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-    host_flag=" --host=aarch64-linux-gnu"
+      PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig
+      ac_cv_func_memcmp_working=yes tcl_cv_strstr_unbroken=ok tcl_cv_strtoul_unbroken=ok
+      tcl_cv_putenv_copy=no ac_cv_c_bigendian=no)
+    host_flag=" --build=x86_64-linux-gnu --host=aarch64-linux-gnu"
     ;;
   *) echo "tcltk-linux: no architecture $arch" >&2; exit 2 ;;
 esac
