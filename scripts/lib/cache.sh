@@ -14,9 +14,25 @@
 #       killed or failed leaves is removed with the command that cache_entry_remove names (rm -rf
 #       unless set, as for `cache_entry_remove=fresh_remove cache_entry ...`, where root made the
 #       entry and mounted things inside it).
+#   cache_third_party CACHE LOG...
+#       the third-party builds (Tcl/Tk, FFmpeg, tkdnd) among the entries that the logs list, by
+#       their names under CACHE ("ffmpeg/7.1.5-3d8aa8f0ad57f252"), sorted, each once
+#   cache_unproven LIST
+#       of the names on standard input, those that the file LIST (one a line, # begins a
+#       comment) does not hold: the builds that no full rebuild has shown to give the same bytes
 
 cache_key() {
   { cat; printf '%s\n' "$@"; } | sha256sum | cut -c1-16
+}
+
+cache_third_party() {
+  local cache=$1
+  shift
+  cat "$@" | sed -n -E "s:^$cache/((ffmpeg|tcltk-[a-z]+|tkdnd-[a-z]+)/[^/]+)\$:\\1:p" | LC_ALL=C sort -u
+}
+
+cache_unproven() {
+  LC_ALL=C comm -23 <(LC_ALL=C sort -u) <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$1" | grep -v '^$' | LC_ALL=C sort -u)
 }
 
 cache_remove() {

@@ -30,6 +30,8 @@ first_linux=${2:-build-linux}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib/common.sh
 . "$here/lib/common.sh"
+# shellcheck source=scripts/lib/cache.sh
+. "$here/lib/cache.sh"
 if ! git -C "$vantrel_root" diff --quiet HEAD; then
   echo "reproducible: the checkout has changes that are not committed; a release is built" \
     "from a commit" >&2
@@ -42,13 +44,11 @@ bash "$here/release/linux.sh" "$first_linux" >/dev/null
 first=$(cd "$first" && pwd)
 first_linux=$(cd "$first_linux" && pwd)
 # The third-party builds the first builds took from the cache, as deps/rebuilt.list names them.
-mapfile -t third_party < <(cat "$first/cache-entries.txt" "$first_linux/cache-entries.txt" |
-  sed -n -E "s:^$vantrel_cache/((ffmpeg|tcltk-[a-z]+|tkdnd-[a-z]+)/[^/]+)\$:\\1:p" | sorted -u)
+mapfile -t third_party < <(cache_third_party "$vantrel_cache" "$first/cache-entries.txt" "$first_linux/cache-entries.txt")
 [ ${#third_party[@]} -gt 0 ] || { echo "reproducible: the first builds took no third-party build from the cache" >&2; exit 1; }
 if [ "$full" = unproven ]; then
   full=0
-  mapfile -t unproven < <(printf '%s\n' "${third_party[@]}" |
-    LC_ALL=C comm -23 - <(grep -v '^#' "$here/deps/rebuilt.list" | sorted -u))
+  mapfile -t unproven < <(printf '%s\n' "${third_party[@]}" | cache_unproven "$here/deps/rebuilt.list")
   if [ ${#unproven[@]} -gt 0 ]; then
     echo "== third-party builds that no full rebuild has shown to give the same bytes:"
     printf '  %s\n' "${unproven[@]}"
