@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/system.hpp"
 #include "support/scratch.hpp"
 
 namespace vantrel {
@@ -113,6 +114,28 @@ TEST_F(FileReplace, ANewFileIsCreatedAndAnOldOneReplacedWithNothingLeftBeside) {
   ASSERT_TRUE(write_file_replacing(file.string(), "two"));
   EXPECT_EQ(read_text(file), "two");
   EXPECT_TRUE(others({"s.json"}).empty());
+}
+
+// Files under this process's first temporary names (left by an earlier process of the same
+// number, which this one has not swept away): the replacement passes over them to a free name
+// and leaves them as they are.
+TEST_F(FileReplace, TakenTemporaryNamesArePassedOverAndLeftAsTheyAre) {
+  const fs::path file = dir_ / "s.json";
+  const std::string here = machine_tag(machine_identity());
+  std::vector<std::string> taken;
+  for (unsigned long count = 0; count < 20; ++count) {
+    taken.push_back(
+        fs::path(temporary_for(file.string(), here, current_process(), count)).filename().string());
+    std::ofstream(dir_ / taken.back()) << "theirs";
+  }
+  ASSERT_TRUE(write_file_replacing(file.string(), "mine"));
+  EXPECT_EQ(read_text(file), "mine");
+  for (const std::string& name : taken) EXPECT_EQ(read_text(dir_ / name), "theirs") << name;
+  std::vector<std::string> known(taken.begin(), taken.end());
+  known.push_back("s.json");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(std::find(known.begin(), known.end(), e.path().filename().string()), known.end())
+        << e.path();
 }
 
 #ifdef _WIN32
