@@ -32,7 +32,8 @@ cache_third_party() {
 }
 
 cache_unproven() {
-  LC_ALL=C comm -23 <(LC_ALL=C sort -u) <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$1" | grep -v '^$' | LC_ALL=C sort -u)
+  LC_ALL=C comm -23 <(LC_ALL=C sort -u) \
+    <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$1" | LC_ALL=C sort -u)
 }
 
 cache_remove() {

@@ -44,7 +44,8 @@ bash "$here/release/linux.sh" "$first_linux" >/dev/null
 first=$(cd "$first" && pwd)
 first_linux=$(cd "$first_linux" && pwd)
 # The third-party builds the first builds took from the cache, as deps/rebuilt.list names them.
-mapfile -t third_party < <(cache_third_party "$vantrel_cache" "$first/cache-entries.txt" "$first_linux/cache-entries.txt")
+mapfile -t third_party < <(cache_third_party "$vantrel_cache" \
+  "$first/cache-entries.txt" "$first_linux/cache-entries.txt")
 [ ${#third_party[@]} -gt 0 ] || { echo "reproducible: the first builds took no third-party build from the cache" >&2; exit 1; }
 if [ "$full" = unproven ]; then
   full=0

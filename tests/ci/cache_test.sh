@@ -68,26 +68,22 @@ if bash "$work/remover.sh" "$lib" "$third" 2>/dev/null; then fail "a failing bui
 
 # Which third-party builds a full rebuild must prove: those whose entries (named by their keys)
 # the list lacks, whatever else the builds took, each once.
-(
-  . "$lib"
-  cache=$work/cache
-  printf '%s\n' "$cache/ffmpeg/7.1.5-aaaa" "$cache/tcltk-linux/bbbb" "$cache/fresh/cccc" \
-    "$cache/apt/dddd" "$cache/tkdnd-linux/eeee" >"$work/one.log"
-  printf '%s\n' "$cache/ffmpeg/7.1.5-ffff" "$cache/tcltk-linux/bbbb" "$cache/tcltk-windows/static-gggg" \
-    "$cache/sources/ffmpeg/x.dsc" >"$work/two.log"
-  taken=$(cache_third_party "$cache" "$work/one.log" "$work/two.log" | tr '\n' ' ')
-  [ "$taken" = "ffmpeg/7.1.5-aaaa ffmpeg/7.1.5-ffff tcltk-linux/bbbb tcltk-windows/static-gggg tkdnd-linux/eeee " ] ||
-    echo "FAIL: the third-party builds taken are '$taken'" >&2
-  # The list proves every build but one FFmpeg (as after a change to its build, whose key changes).
-  printf '%s\n' "# proven" "ffmpeg/7.1.5-aaaa" "tcltk-linux/bbbb  " "" "tcltk-windows/static-gggg" \
-    "tkdnd-linux/eeee" >"$work/rebuilt.list"
-  unproven=$(cache_third_party "$cache" "$work/one.log" "$work/two.log" | cache_unproven "$work/rebuilt.list" | tr '\n' ' ')
-  [ "$unproven" = "ffmpeg/7.1.5-ffff " ] || echo "FAIL: the unproven builds are '$unproven'" >&2
-  echo "ffmpeg/7.1.5-ffff" >>"$work/rebuilt.list"
-  unproven=$(cache_third_party "$cache" "$work/one.log" "$work/two.log" | cache_unproven "$work/rebuilt.list")
-  [ -z "$unproven" ] || echo "FAIL: with every build listed, '$unproven' counts as unproven" >&2
-) 2>"$work/proven.err"
-[ ! -s "$work/proven.err" ] || fail "$(cat "$work/proven.err")"
+. "$lib"
+cache=$work/cache
+printf '%s\n' "$cache/ffmpeg/7.1.5-aaaa" "$cache/tcltk-linux/bbbb" "$cache/fresh/cccc" \
+  "$cache/apt/dddd" "$cache/tkdnd-linux/eeee" >"$work/one.log"
+printf '%s\n' "$cache/ffmpeg/7.1.5-ffff" "$cache/tcltk-linux/bbbb" \
+  "$cache/tcltk-windows/static-gggg" "$cache/sources/ffmpeg/x.dsc" >"$work/two.log"
+taken=$(cache_third_party "$cache" "$work/one.log" "$work/two.log" | tr '\n' ' ')
+[ "$taken" = "ffmpeg/7.1.5-aaaa ffmpeg/7.1.5-ffff tcltk-linux/bbbb tcltk-windows/static-gggg tkdnd-linux/eeee " ] ||
+  fail "the third-party builds taken are '$taken'"
+# The list proves every build but one FFmpeg (as after a change to its build, whose key changes).
+printf '%s\n' "# proven" "ffmpeg/7.1.5-aaaa" "tcltk-linux/bbbb  " "" "tcltk-windows/static-gggg" \
+  "tkdnd-linux/eeee" >"$work/rebuilt.list"
+unproven() { cache_third_party "$cache" "$work/one.log" "$work/two.log" | cache_unproven "$work/rebuilt.list"; }
+[ "$(unproven | tr '\n' ' ')" = "ffmpeg/7.1.5-ffff " ] || fail "the unproven builds are '$(unproven)'"
+echo "ffmpeg/7.1.5-ffff" >>"$work/rebuilt.list"
+[ -z "$(unproven)" ] || fail "with every build listed, '$(unproven)' counts as unproven"
 
 [ "$failed" -eq 0 ] && echo "cache entries are built once, whole, under a lock"
 exit "$failed"

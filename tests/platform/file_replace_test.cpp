@@ -27,7 +27,7 @@ using testing::read_text;
 class FileReplace : public ::testing::Test {
  protected:
   /// The names in the folder, apart from the ones given.
-  std::vector<std::string> others(std::initializer_list<const char*> known) const {
+  std::vector<std::string> others(const std::vector<std::string>& known) const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
       const std::string n = e.path().filename().string();
@@ -131,11 +131,9 @@ TEST_F(FileReplace, TakenTemporaryNamesArePassedOverAndLeftAsTheyAre) {
   ASSERT_TRUE(write_file_replacing(file.string(), "mine"));
   EXPECT_EQ(read_text(file), "mine");
   for (const std::string& name : taken) EXPECT_EQ(read_text(dir_ / name), "theirs") << name;
-  std::vector<std::string> known(taken.begin(), taken.end());
+  std::vector<std::string> known = taken;
   known.push_back("s.json");
-  for (const auto& e : fs::directory_iterator(dir_))
-    EXPECT_NE(std::find(known.begin(), known.end(), e.path().filename().string()), known.end())
-        << e.path();
+  EXPECT_TRUE(others(known).empty());
 }
 
 #ifdef _WIN32
