@@ -168,6 +168,11 @@ void App::set_up_drops() {
 }
 
 Expected<void, std::string> App::register_tkdnd_targets() {
+  // On X11 the program reads each drop's list of files itself, line by line.
+  if (std::unique_ptr<tk::Command> reader = tk::read_drop_data_by(
+          root_,
+          [](std::string_view, const std::string& bytes) { return paths_of_uri_list(bytes); }))
+    commands_.push_back(std::move(reader));
   const bool repair = tk::tkdnd_garbles_non_ascii(root_);
   const std::string& command = window_->widgets().drop_command;
   // A drop whose handling fails is still taken ("copy"); drops report nothing. One that comes

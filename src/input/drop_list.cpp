@@ -1,11 +1,62 @@
 #include "input/drop_list.hpp"
 
+#include <optional>
+
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "tk/lists.hpp"
 
 namespace vantrel {
 namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A "%" that no two hexadecimal digits follow is a character of the name.
+std::string percent_decoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The path part of a `file:` URI of this machine, still escaped; none for any other line.
+std::optional<std::string_view> local_file_part(std::string_view line, std::string_view this_host) {
+  if (line.size() < 5 || !equal_ignoring_ascii_case(line.substr(0, 5), "file:")) return {};
+  std::string_view rest = line.substr(5);
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return {};
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !equal_ignoring_ascii_case(host, "localhost") &&
+        !(!this_host.empty() && equal_ignoring_ascii_case(host, this_host)))
+      return {};
+    rest.remove_prefix(slash);
+  }
+  if (!rest.starts_with('/')) return {};
+  return rest;
+}
 
 std::string_view cleaned_view(std::string_view s) {
   std::string_view t = trim_white_space_view(s);
@@ -37,6 +88,33 @@ std::vector<std::string> parse_dnd_list(
 std::vector<std::string> parse_dnd_list(std::string_view data) {
   return parse_dnd_list(
       data, [](const std::string& item) { return is_regular_file(item) || is_directory(item); });
+}
+
+std::vector<std::string> paths_of_uri_list(std::string_view list, std::string_view this_host,
+                                           const std::function<std::string(std::string)>& to_text) {
+  std::vector<std::string> paths;
+  while (!list.empty()) {
+    const std::size_t end = list.find('\n');
+    std::string_view line = list.substr(0, end);
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // Some sources end the list with a NUL, as a C string.
+    while (line.ends_with('\0')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '/') {
+      paths.push_back(to_text(std::string(line)));
+    } else if (const std::optional<std::string_view> part = local_file_part(line, this_host)) {
+      paths.push_back(to_text(percent_decoded(*part)));
+    }
+  }
+  return paths;
+}
+
+std::vector<std::string> paths_of_uri_list(std::string_view list) {
+  return paths_of_uri_list(list, host_name(), [](std::string bytes) {
+    Expected<std::string, DecodeError> text = decode_system_text(bytes);
+    return text ? std::move(*text) : bytes;
+  });
 }
 
 std::string repair_dropped_bytes(

@@ -34,4 +34,19 @@ std::string repair_dropped_bytes(
 /// `repair_dropped_bytes` in this system's encoding.
 std::string repair_dropped_bytes(std::string_view data);
 
+/// The paths that a `text/uri-list` names, in its order. The list is read by its lines (CRLF or
+/// LF; a line that starts with "#" is a comment), each line one whole item, so that a name's
+/// spaces, "#" and other characters that a source left unescaped stay in it. A `file:` URI names
+/// a path of this machine when its host is empty, "localhost" or `this_host`; its
+/// percent-escapes are decoded and the bytes they give are read as text by `to_text` (names are
+/// bytes in the file system's encoding). A line that is an absolute path, as some sources send,
+/// is taken as it stands. Every other line (another machine's file, a web address, anything
+/// else) is passed over.
+std::vector<std::string> paths_of_uri_list(std::string_view list, std::string_view this_host,
+                                           const std::function<std::string(std::string)>& to_text);
+
+/// `paths_of_uri_list` on this machine, its names read in this system's encoding (bytes that are
+/// not valid there are kept as they are).
+std::vector<std::string> paths_of_uri_list(std::string_view list);
+
 }  // namespace vantrel

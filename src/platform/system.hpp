@@ -88,6 +88,9 @@ void release_file_pages(const void* bytes, std::size_t size);
 /// This process's number.
 unsigned long current_process();
 
+/// This machine's host name, as the system names it; "" where it gives none.
+std::string host_name();
+
 /// What tells this machine, this boot of it and the numbering of its processes apart from any
 /// other's: the host name; the boot (Linux: its boot id; Windows and macOS: the time it started,
 /// to the minute); and on Linux the namespace of process numbers. A part the system will not

@@ -216,10 +216,13 @@ unsigned long current_process() {
   return static_cast<unsigned long>(::getpid());
 }
 
-std::string machine_identity() {
-  std::string identity;
+std::string host_name() {
   char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) == 0) identity = host;
+  return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+}
+
+std::string machine_identity() {
+  std::string identity = host_name();
   identity += '\n';
 #if defined(__linux__)
   if (const Expected<std::string> boot = read_file("/proc/sys/kernel/random/boot_id"))

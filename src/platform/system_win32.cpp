@@ -210,11 +210,14 @@ unsigned long current_process() {
   return ::GetCurrentProcessId();
 }
 
-std::string machine_identity() {
-  std::string identity;
+std::string host_name() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
-  if (::GetComputerNameW(name, &length)) identity = narrow(std::wstring(name, length));
+  return ::GetComputerNameW(name, &length) ? narrow(std::wstring(name, length)) : std::string();
+}
+
+std::string machine_identity() {
+  std::string identity = host_name();
   // The time the system started, to the minute: the time now less the time since it started (which
   // counts sleep too). Two readings of it may straddle a minute; a leftover then counts as another
   // boot's, and waits its day.

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "tk/embedded_fs.hpp"
+#include "tk/lists.hpp"
+#include "tk/selection_read.hpp"
 
 namespace tk {
 namespace {
@@ -87,6 +90,106 @@ class DropSourceErrors {
   std::array<Window, 8> sources_{};
   std::size_t next_ = 0;
 };
+
+// One read of a selection, over Tk's event loop: the conversion is asked for into a property of a
+// window made for this read alone, so that no answer to an earlier read (which may arrive late,
+// after that read gave up) can be taken as this one's, and the answer is taken from the
+// SelectionNotify itself, and from the property's new values for a long (INCR) answer. What the
+// events mean is `SelectionRead`'s to decide.
+class SelectionReadOnX {
+ public:
+  SelectionReadOnX(Tk_Window tkwin, Atom selection, Atom target, Time time, int limit_ms)
+      : display_(Tk_Display(tkwin)),
+        property_(Tk_InternAtom(tkwin, "VANTREL_DROP_DATA")),
+        requestor_(make_requestor(display_, Tk_ScreenNumber(tkwin))),
+        read_({.requestor = requestor_,
+               .selection = selection,
+               .target = target,
+               .property = property_,
+               .time = time},
+              Tk_InternAtom(tkwin, "INCR")) {
+    Tk_CreateGenericHandler(&SelectionReadOnX::on_event, this);
+    timer_ = Tcl_CreateTimerHandler(limit_ms, &SelectionReadOnX::on_time_out, this);
+    ::XConvertSelection(display_, selection, target, property_, requestor_, time);
+    ::XFlush(display_);
+  }
+  ~SelectionReadOnX() {
+    Tcl_DeleteTimerHandler(timer_);
+    Tk_DeleteGenericHandler(&SelectionReadOnX::on_event, this);
+    ::XDestroyWindow(display_, requestor_);
+    ::XFlush(display_);
+  }
+  SelectionReadOnX(const SelectionReadOnX&) = delete;
+  SelectionReadOnX& operator=(const SelectionReadOnX&) = delete;
+
+  /// Runs the event loop until the read is done or has failed; the data, or none.
+  std::optional<std::string> wait() {
+    while (!read_.finished()) Tcl_DoOneEvent(0);
+    if (read_.state() != SelectionRead::State::done) return std::nullopt;
+    return read_.data();
+  }
+
+ private:
+  static Window make_requestor(Display* display, int screen) {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    return ::XCreateWindow(display, RootWindow(display, screen), -1, -1, 1, 1, 0, 0, InputOnly,
+                           CopyFromParent, CWEventMask, &attributes);
+  }
+
+  // The property's whole value, deleted as it is read: for an INCR answer, the deletion asks for
+  // the next chunk.
+  PropertyValue take_property() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    PropertyValue value;
+    if (::XGetWindowProperty(display_, requestor_, property_, 0, 0x1fffffff, True, AnyPropertyType,
+                             &type, &format, &count, &after, &data) != Success)
+      return value;
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, &::XFree);
+    if (after != 0) return value;  // longer than any list of files
+    // Xlib hands 32-bit items over as longs, 16-bit ones as shorts.
+    const std::size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+    value.type = type;
+    value.format = format;
+    if (data) value.bytes.assign(reinterpret_cast<const char*>(data), count * unit);
+    return value;
+  }
+
+  static int on_event(ClientData self_data, XEvent* event) {
+    auto* self = static_cast<SelectionReadOnX*>(self_data);
+    if (event->xany.display != self->display_ || event->xany.window != self->requestor_) return 0;
+    if (event->type == SelectionNotify) {
+      const XSelectionEvent& n = event->xselection;
+      self->read_.notice({.requestor = n.requestor,
+                          .selection = n.selection,
+                          .target = n.target,
+                          .property = n.property,
+                          .time = n.time});
+      if (self->read_.state() == SelectionRead::State::property_to_read)
+        self->read_.property(self->take_property());
+    } else if (event->type == PropertyNotify && event->xproperty.atom == self->property_ &&
+               event->xproperty.state == PropertyNewValue &&
+               self->read_.state() == SelectionRead::State::reading_chunks) {
+      self->read_.chunk(self->take_property());
+    }
+    return 1;  // the window is this read's alone
+  }
+
+  static void on_time_out(ClientData self_data) {
+    auto* self = static_cast<SelectionReadOnX*>(self_data);
+    self->timer_ = nullptr;
+    self->read_.time_out();
+  }
+
+  Display* display_;
+  Atom property_;
+  Window requestor_;
+  SelectionRead read_;
+  Tcl_TimerToken timer_ = nullptr;
+};
 #endif
 
 // tkdnd on X11 resolves the drop target to the toplevel's direct child under the pointer (before
@@ -102,6 +205,10 @@ class DropSourceErrors {
 // dialog. It is wrapped so that such a drop is refused, silently, as drops report nothing, and so
 // that a drop whose last position found no target is refused without asking for its data.
 const char* const target_at_point = "::tkdnd::xdnd::_TargetAtPoint";
+const char* const read_drop_data = "::tkdnd::xdnd::_ReadDropData";
+// How long a drop's source has to hand its data over; a drop whose data have not come by then is
+// refused.
+constexpr int drop_data_limit_ms = 5000;
 const char* const x11_mends = R"tcl(
 if {[tk windowingsystem] eq "x11"
     && [info procs ::tkdnd::xdnd::_HandleXdndPosition] ne ""
@@ -128,10 +235,44 @@ if {[tk windowingsystem] eq "x11"
     if {![info exists ::tkdnd::xdnd::_drop_target] || $::tkdnd::xdnd::_drop_target eq ""} {
       return refuse_drop
     }
-    if {[catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]} {
+    set ::tkdnd::xdnd::_reading_drop 1
+    set failed [catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]
+    set ::tkdnd::xdnd::_reading_drop 0
+    if {$failed} {
       return refuse_drop
     }
     return $action
+  }
+}
+# The compositors' bridges from Wayland send XdndLeave right after XdndDrop, which arrives while
+# the drop's data are read: the drag has ended, the drop has not, and it is not undone.
+if {[tk windowingsystem] eq "x11"
+    && [info procs ::tkdnd::xdnd::_HandleXdndLeave] ne ""
+    && [info procs ::tkdnd::xdnd::_HandleXdndLeaveAlways] eq ""} {
+  rename ::tkdnd::xdnd::_HandleXdndLeave ::tkdnd::xdnd::_HandleXdndLeaveAlways
+  proc ::tkdnd::xdnd::_HandleXdndLeave {args} {
+    if {[info exists ::tkdnd::xdnd::_reading_drop] && $::tkdnd::xdnd::_reading_drop} return
+    tailcall ::tkdnd::xdnd::_HandleXdndLeaveAlways {*}$args
+  }
+}
+# tkdnd 2.6 waits for the data in a loop of its own that an unrelated event ends before the
+# answer has come, and then reads whatever an earlier drop's late answer left in its property;
+# it also cuts a list of files at every white space. Where the program reads the data itself
+# (_ReadDropData, over Tk's own loop), the drop's data are that read's, as a list of paths.
+if {[tk windowingsystem] eq "x11"
+    && [info procs ::tkdnd::xdnd::_GetDroppedData] ne ""
+    && [info procs ::tkdnd::xdnd::_GetDroppedDataByTkdnd] eq ""} {
+  rename ::tkdnd::xdnd::_GetDroppedData ::tkdnd::xdnd::_GetDroppedDataByTkdnd
+  proc ::tkdnd::xdnd::_GetDroppedData {time} {
+    if {[info commands ::tkdnd::xdnd::_ReadDropData] eq ""} {
+      tailcall ::tkdnd::xdnd::_GetDroppedDataByTkdnd $time
+    }
+    foreach type $::tkdnd::xdnd::_common_drag_source_types {
+      if {[string match -nocase text/uri-list* $type]} {
+        return [::tkdnd::xdnd::_ReadDropData $::tkdnd::xdnd::_drop_target $time $type]
+      }
+    }
+    error "the drag source offers no list of files"
   }
 }
 )tcl";
@@ -159,6 +300,33 @@ std::unique_ptr<Command> find_drop_targets_by(Interp& interp, DropTargetAt targe
       OnFailure::end_silently, "");
 }
 
+std::unique_ptr<Command> read_drop_data_by(Interp& interp, DropDataItems items_of) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+  if (const CallResult x11 = interp.eval("tk windowingsystem"); !x11 || *x11 != "x11")
+    return nullptr;
+  return std::make_unique<Command>(
+      interp, read_drop_data,
+      [&interp, items_of = std::move(items_of)](const std::vector<std::string>& args) {
+        if (args.size() != 3) throw std::invalid_argument("usage: read-drop-data window time type");
+        const Tk_Window main = Tk_MainWindow(interp.raw());
+        const Tk_Window window =
+            main ? Tk_NameToWindow(interp.raw(), args[0].c_str(), main) : nullptr;
+        if (!window) throw std::invalid_argument("no such window: " + args[0]);
+        const Time time = static_cast<Time>(std::stoul(args[1]));
+        SelectionReadOnX read(window, Tk_InternAtom(window, "XdndSelection"),
+                              Tk_InternAtom(window, args[2].c_str()), time, drop_data_limit_ms);
+        const std::optional<std::string> data = read.wait();
+        if (!data) throw std::runtime_error("the drag source handed over no data");
+        return list_form(items_of(args[2], *data));
+      },
+      OnFailure::tcl_error);
+#else
+  (void)interp;
+  (void)items_of;
+  return nullptr;
+#endif
+}
+
 bool carries_tkdnd() {
   const std::span<const EmbeddedFile> files = embedded_library();
   return std::any_of(files.begin(), files.end(),
@@ -168,6 +336,7 @@ bool carries_tkdnd() {
 bool tkdnd_garbles_non_ascii(Interp& interp) {
   const CallResult r = interp.eval(
       "expr {[tk windowingsystem] eq \"x11\""
+      " && [info commands ::tkdnd::xdnd::_ReadDropData] eq \"\""
       " && [package vcompare [package present tkdnd] 2.7] < 0}");
   return r && *r == "1";
 }

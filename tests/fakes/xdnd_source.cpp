@@ -8,6 +8,12 @@
 //   after-drop       right after XdndDrop, before the data were asked for
 //   before-finished  right after handing over the data, before the target's XdndFinished
 //   never            the whole drop, ending once XdndFinished has come
+// or it stays to the end and hands the data over in one of the ways that real sources do:
+//   bridge           as the compositors' bridges from Wayland do (mutter's, wlroots'): XdndLeave
+//                    and an EnterNotify right after XdndDrop, and the data a little later
+//   late             only once the target's XdndFinished has come (a target that gave up waiting),
+//                    into the property it asked for
+//   incr             in small chunks, by the INCR protocol
 // The source offers more types than fit into XdndEnter, so the target reads them from the
 // source's window. As GTK's file managers and the browsers do, it shows a picture of what it drags
 // under the pointer the whole time: a window of its own, override-redirect, on top of the screen
@@ -19,11 +25,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +112,41 @@ bool is_message(const XEvent& e, const char* name) {
   return e.type == ClientMessage && e.xclient.message_type == atom(name);
 }
 
+void notify(const XSelectionRequestEvent& r) {
+  XEvent answer{};
+  answer.xselection.type = SelectionNotify;
+  answer.xselection.requestor = r.requestor;
+  answer.xselection.selection = r.selection;
+  answer.xselection.target = r.target;
+  answer.xselection.property = r.property;
+  answer.xselection.time = r.time;
+  ::XSendEvent(display, r.requestor, False, NoEventMask, &answer);
+  ::XFlush(display);
+}
+
+// The INCR protocol: the size first, then each chunk once the requestor has deleted the last,
+// then an empty one.
+void hand_over_in_chunks(const XSelectionRequestEvent& r, const std::string& data) {
+  ::XSelectInput(display, r.requestor, PropertyChangeMask);
+  const long size = static_cast<long>(data.size());
+  ::XChangeProperty(display, r.requestor, r.property, atom("INCR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+  notify(r);
+  constexpr std::size_t chunk = 7;
+  for (std::size_t at = 0;; at += chunk) {
+    wait_for([&](const XEvent& e) {
+      return e.type == PropertyNotify && e.xproperty.window == r.requestor &&
+             e.xproperty.atom == r.property && e.xproperty.state == PropertyDelete;
+    });
+    const std::string part = at < data.size() ? data.substr(at, chunk) : std::string();
+    ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(part.data()),
+                      static_cast<int>(part.size()));
+    ::XFlush(display);
+    if (part.empty()) return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +159,8 @@ int main(int argc, char** argv) {
   for (int i = 5; i < argc; ++i) uris += std::string(argv[i]) + "\r\n";
   display = ::XOpenDisplay(nullptr);
   if (!display) return 64;
+  // Errors about the target's windows (a requestor that is gone) are the target's business.
+  ::XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const Window target = aware_window(std::strtoul(argv[1], nullptr, 0));
   if (!target) {
     std::fprintf(stderr, "xdnd_source: no window that takes drops at %s\n", argv[1]);
@@ -156,33 +201,46 @@ int main(int argc, char** argv) {
   }
   send(target, "XdndDrop", 0, CurrentTime, 0, 0);
   if (vanish_at == "after-drop") vanish();
+  if (vanish_at == "bridge") {
+    send(target, "XdndLeave", 0, 0, 0, 0);
+    // The pointer is no longer grabbed once the drag has ended: the window under it is entered.
+    XEvent enter{};
+    enter.xcrossing.type = EnterNotify;
+    enter.xcrossing.window = target;
+    enter.xcrossing.root = DefaultRootWindow(display);
+    enter.xcrossing.time = CurrentTime;
+    ::XSendEvent(display, target, True, EnterWindowMask, &enter);
+    ::XFlush(display);
+  }
   // A target that refuses the drop asks for no data and finishes at once.
   const XEvent request = wait_for([&](const XEvent& e) {
     return (e.type == SelectionRequest && e.xselectionrequest.selection == selection) ||
            is_message(e, "XdndFinished");
   });
+  std::optional<XEvent> finished;
   if (request.type == SelectionRequest) {
     const XSelectionRequestEvent& r = request.xselectionrequest;
-    ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(uris.data()),
-                      static_cast<int>(uris.size()));
-    XEvent answer{};
-    answer.xselection.type = SelectionNotify;
-    answer.xselection.requestor = r.requestor;
-    answer.xselection.selection = r.selection;
-    answer.xselection.target = r.target;
-    answer.xselection.property = r.property;
-    answer.xselection.time = r.time;
-    ::XSendEvent(display, r.requestor, False, NoEventMask, &answer);
-    ::XFlush(display);
+    if (vanish_at == "late")
+      finished = wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); });
+    if (vanish_at == "bridge") ::usleep(300 * 1000);
+    if (vanish_at == "incr") {
+      hand_over_in_chunks(r, uris);
+    } else {
+      ::XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uris.data()),
+                        static_cast<int>(uris.size()));
+      notify(r);
+    }
+    // A late answer may go to a window that is gone by then.
+    ::XSync(display, False);
     if (vanish_at == "before-finished") vanish();
   }
-  const XEvent finished =
-      request.type == SelectionRequest
-          ? wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); })
-          : request;
+  if (!finished)
+    finished = request.type == SelectionRequest
+                   ? wait_for([](const XEvent& e) { return is_message(e, "XdndFinished"); })
+                   : request;
   // The action the target took, as it names it ("XdndActionCopy"), or "none".
-  const Atom action = static_cast<Atom>(finished.xclient.data.l[2]);
+  const Atom action = static_cast<Atom>(finished->xclient.data.l[2]);
   char* name = action != None ? ::XGetAtomName(display, action) : nullptr;
   std::printf("finished %s\n", name ? name : "none");
   if (name) ::XFree(name);

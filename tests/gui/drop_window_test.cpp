@@ -51,8 +51,18 @@ class Drops : public WindowTest {
   }
   /// Runs the shared drop cases on the window itself, or on the fields.
   void expect_drop_cases(bool on_the_window);
+  /// How the source hands its data over (xdnd_source's step), and its URIs as it writes them.
+  struct Handing {
+    std::string step = "never";
+    /// Whether the URIs are escaped as GTK and Qt write them, or as Xfe does ("%" alone).
+    bool escaped = true;
+  };
   std::string drop_from_source(const std::string& widget, int x, int y,
-                               const std::vector<std::string>& paths);
+                               const std::vector<std::string>& paths, const Handing& handing);
+  std::string drop_from_source(const std::string& widget, int x, int y,
+                               const std::vector<std::string>& paths) {
+    return drop_from_source(widget, x, y, paths, Handing{});
+  }
   fs::path folder_, mp3_folder_;
   std::vector<std::unique_ptr<tk::Command>> commands_;
 };
@@ -388,11 +398,19 @@ TEST_F(Drops, ADropWhileAMergeHoldsTheEventLoopIsNotHandled) {
 // events are handled here until the source has ended. Returns what the source printed of the
 // window's answers.
 std::string Drops::drop_from_source(const std::string& widget, int x, int y,
-                                    const std::vector<std::string>& paths) {
+                                    const std::vector<std::string>& paths, const Handing& handing) {
   const std::string root_x = std::to_string(std::stoi(tcl({"winfo", "rootx", widget})) + x);
   const std::string root_y = std::to_string(std::stoi(tcl({"winfo", "rooty", widget})) + y);
-  std::vector<std::string> args = {XDND_SOURCE, tcl({"winfo", "id", "."}), root_x, root_y, "never"};
-  for (const std::string& p : paths) args.push_back(file_uri(p));
+  std::vector<std::string> args = {XDND_SOURCE, tcl({"winfo", "id", "."}), root_x, root_y,
+                                   handing.step};
+  // Unescaped as Xfe writes them: "%" alone is escaped.
+  const auto as_xfe_writes = [](const std::string& path) {
+    std::string uri = "file://";
+    for (const char c : path) uri += c == '%' ? std::string("%25") : std::string(1, c);
+    return uri;
+  };
+  for (const std::string& p : paths)
+    args.push_back(handing.escaped ? file_uri(p) : as_xfe_writes(p));
   const fs::path answers = dir() / "source answers";
   fs::remove(answers);
   posix_spawn_file_actions_t actions;
@@ -450,6 +468,47 @@ TEST_F(Drops, ADragIconUnderThePointerLeavesEveryDropWhereItWasAimed) {
     EXPECT_EQ(ui->outdir_var.get(), c.after.outdir);
   }
   EXPECT_EQ(remembered(), folder_.string());
+}
+
+// Each drop takes its own data or none, however the source hands them over: as the compositors'
+// bridges from Wayland do (the drag's XdndLeave and an EnterNotify right after the drop, the data
+// a little later), in chunks, with the names unescaped as Xfe writes them, or too late, after the
+// window has given up and refused the drop; and the drop after a late one still takes its own.
+TEST_F(Drops, EveryDropTakesItsOwnDataHoweverItsSourceHandsThemOver) {
+  const std::string audio = (dir() / "xfe 1" / "音频 #1 😀.m4a").string(),
+                    video = (dir() / "clip %20 #2.mp4").string(),
+                    late = (dir() / "late.m4a").string(), next = (dir() / "next.m4a").string();
+  eval("set ::background_errors {}; proc bgerror {message} {lappend ::background_errors $message}");
+  eval("update");
+  const std::string taken = "status accept\nfinished XdndActionCopy\n",
+                    refused = "status accept\nfinished none\n";
+  const struct {
+    std::string widget;
+    int x, y;
+    std::vector<std::string> paths;
+    Handing handing;
+    std::string answers;
+    FieldTexts after;
+  } drops[] = {
+      {names.audio_entry, 40, 5, {audio, video}, {"bridge"}, taken, {audio, "", ""}},
+      {names.video_entry, 40, 5, {video}, {"bridge", false}, taken, {audio, video, ""}},
+      {names.audio_entry, 40, 5, {audio}, {"never", false}, taken, {audio, video, ""}},
+      {".", 350, 285, {video, audio}, {"incr"}, taken, {audio, video, ""}},
+      {names.audio_entry, 40, 5, {late}, {"late"}, refused, {audio, video, ""}},
+      {names.audio_entry, 40, 5, {next}, {"never"}, taken, {next, video, ""}},
+      {names.video_entry, 40, 5, {video}, {"bridge"}, taken, {next, video, ""}},
+  };
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.handing.step + (d.handing.escaped ? "" : " unescaped") + " onto " + d.widget);
+    if (d.widget == ".") ui->audio_var.set(""), ui->video_var.set("");
+    EXPECT_EQ(drop_from_source(d.widget, d.x, d.y, d.paths, d.handing), d.answers);
+    EXPECT_EQ(ui->audio_var.get(), d.after.audio);
+    EXPECT_EQ(ui->video_var.get(), d.after.video);
+    EXPECT_EQ(ui->outdir_var.get(), d.after.outdir);
+  }
+  EXPECT_EQ(interp->get_var("background_errors"), "");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(ui->status_var.get(), "就绪。（已启用拖放）");
 }
 
 // While a box is up (a failed check's, the "完成" of a merge), a drop is refused as a click is: the

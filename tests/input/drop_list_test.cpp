@@ -142,3 +142,56 @@ TEST(DropList, AHundredThousandBracedNamesGiveAsManyPaths) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Names as the file system holds them; a byte that is no UTF-8 stands for the locale's encoding.
+std::string as_text(std::string bytes) {
+  return bytes == "/x/\xd2\xf4.m4a" ? "/x/音.m4a" : bytes;
+}
+
+// A list of files is read line by line, so that what a source left unescaped stays in its name.
+TEST(UriList, EachLineIsOneWholeName) {
+  const struct {
+    std::string list;
+    Items paths;
+  } cases[] = {
+      // Escaped, as GTK and Qt write them, CRLF.
+      {"file:///tmp/a%20b/%E9%9F%B3%E9%A2%91%20%231.m4a\r\nfile:///tmp/%2520.mp4\r\n",
+       {"/tmp/a b/音频 #1.m4a", "/tmp/%20.mp4"}},
+      // Unescaped spaces, "#", Chinese and emoji inside one line, as Xfe writes them.
+      {"file:///tmp/xfe 1/音频 #1 😀.m4a\r\nfile:///tmp/xfe 1/视频 #2 😀.mp4\r\n",
+       {"/tmp/xfe 1/音频 #1 😀.m4a", "/tmp/xfe 1/视频 #2 😀.mp4"}},
+      // LF alone, no line end at the end, a name that ends in a space, a NUL at the end.
+      {"file:///a/b \nfile:///c/d", {"/a/b ", "/c/d"}},
+      {std::string("file:///a/b\r\n\0", 14), {"/a/b"}},
+      // Comments and empty lines are no names.
+      {"# a comment\r\n\r\nfile:///a/%23b\r\n#file:///c\r\n", {"/a/#b"}},
+      // This machine's host, localhost, an empty one and none are this machine's; another host,
+      // a web address, a relative line and a broken URI are passed over.
+      {"file://localhost/a\r\nFILE://Here/b\r\nfile:/c\r\nfile://elsewhere/d\r\n"
+       "https://example.com/e.mp4\r\nf.mp4\r\nfile://here\r\nfile:g\r\n",
+       {"/a", "/b", "/c"}},
+      // A bare absolute path, as some sources send, is taken as it stands.
+      {"/home/u/a%20b.m4a\r\n", {"/home/u/a%20b.m4a"}},
+      // A "%" that no two hexadecimal digits follow stays.
+      {"file:///a/100%.m4a\r\nfile:///a/%zz%4\r\n", {"/a/100%.m4a", "/a/%zz%4"}},
+      // Escapes give bytes, read in the names' encoding.
+      {"file:///x/%D2%F4.m4a\r\n", {"/x/音.m4a"}},
+      {"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(paths_of_uri_list(c.list, "here", as_text), c.paths) << c.list;
+}
+
+// What the drop's handler is given: a list that the toolkit's list rules read back whole.
+TEST(UriList, ItsNamesReachTheHandlerWhole) {
+  const Items paths = paths_of_uri_list(
+      "file:///tmp/xfe 1/音频 {#1} 😀.m4a\r\nfile:///tmp/x\"y\\z'.mp4\r\n", "", as_text);
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(parse_dnd_list(tk::list_form(paths), [](const std::string&) { return false; }), paths);
+}
+
+}  // namespace
+}  // namespace vantrel
