@@ -1,53 +1,114 @@
 #!/usr/bin/env bash
-# Drags from the file managers people use (GNOME Files, Dolphin, Thunar, Caja, Nemo, PCManFM and
-# PCManFM-Qt, as Debian ships them) onto the program built from source and the Linux download's
-# program, each running from a folder of its own, on an X server of the run's own with a window
-# manager (openbox), a session bus and the accessibility bus
-# (tests/file_managers/drag_from_file_managers.py drives them).
-#   file-managers.sh BUILD TARBALL [FILE_MANAGER...]   (the packages of the file managers, by
-#                                                      name, all of them unless named)
+# Drags from the file managers people use onto the program built from source and the Linux
+# download's program, each running from a folder of its own
+# (tests/file_managers/drag_from_file_managers.py drives them), with a session bus and the
+# accessibility bus, on a desktop of the run's own:
+#   an X server with a window manager (openbox): GNOME Files, Dolphin, Thunar, Caja, Nemo,
+#   PCManFM, PCManFM-Qt and Xfe, as Debian ships them;
+#   with --wayland, a Wayland compositor (sway, headless) with XWayland, as GNOME's and KDE's
+#   default sessions are: GNOME Files, Dolphin, Thunar and Nemo as Wayland programs, the program an
+#   X11 one.
+#   file-managers.sh [--wayland] BUILD TARBALL [FILE_MANAGER...]   (the packages of the file
+#                                                      managers, by name, all of them unless named)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-for lib in common display; do
-  # shellcheck source=/dev/null
-  . "$here/lib/$lib.sh"
-done
-VANTREL_SCREEN=1600x1000 private_display "$0" "$@"
-build=$(realpath "${1:?usage: file-managers.sh BUILD TARBALL}")
-tarball=$(realpath "${2:?usage: file-managers.sh BUILD TARBALL}")
-shift 2
+desktop=x11
+if [ "${1:-}" = --wayland ]; then
+  desktop=sway
+  shift
+fi
+# A loaded machine takes its time: each wait is for what it needs, up to this many seconds.
+limit=180
 if [ -z "${VANTREL_SESSION:-}" ]; then
-  work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel file managers.XXXXXX")
+  here=$(cd "$(dirname "$0")/.." && pwd)
+  # shellcheck source=scripts/lib/display.sh
+  . "$here/lib/display.sh"
+  [ "$desktop" = sway ] || VANTREL_SCREEN=1600x1000 private_display "$0" "$@"
+  build=$(realpath "${1:?usage: file-managers.sh [--wayland] BUILD TARBALL}")
+  tarball=$(realpath "${2:?usage: file-managers.sh [--wayland] BUILD TARBALL}")
+  shift 2
+  # A user's session, as people have one: run as root, the file managers show warnings that move
+  # their views about (and sway refuses root), so the session is an ordinary user's (nobody's,
+  # with a home of the run's). The checkout may lie in a folder that only its owner can enter:
+  # the session takes what it runs into a folder of its own, which that user can reach.
+  user=()
+  temporary=${TMPDIR:-/tmp}
+  if [ "$(id -u)" -eq 0 ]; then
+    user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    temporary=/tmp
+  fi
+  work=$(mktemp -d "$temporary/vantrel file managers.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   # The program built from source in a folder of its own (its settings file lies beside it), and
   # the download unpacked as a user unpacks it.
-  mkdir -p "$work/source build" "$work/download" "$work/home"
+  mkdir -p "$work/source build" "$work/download" "$work/home" "$work/suite"
   cp "$build/vantrel_gui" "$work/source build/"
   tar -C "$work/download" -xJf "$tarball"
-  cp "$XAUTHORITY" "$work/Xauthority"
-  # A user's session, as people have one: run as root, the file managers show warnings that move
-  # their views about, so the session is an ordinary user's (nobody's, with a home of the run's).
-  user=()
-  if [ "$(id -u)" -eq 0 ]; then
-    chown -R nobody:nogroup "$work"
-    user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  cp "$0" "$here/../tests/file_managers/"*.py "$work/suite/"
+  session=(env HOME="$work/home" USER=nobody VANTREL_SESSION="$work")
+  if [ "$desktop" = x11 ]; then
+    cp "$XAUTHORITY" "$work/Xauthority"
+    session+=(XAUTHORITY="$work/Xauthority")
   fi
+  [ ${#user[@]} -eq 0 ] || chown -R nobody:nogroup "$work"
+  flag=()
+  [ "$desktop" = x11 ] || flag=(--wayland)
   code=0
-  "${user[@]}" env HOME="$work/home" USER=nobody XAUTHORITY="$work/Xauthority" VANTREL_SESSION="$work" \
-    dbus-run-session -- bash "$0" "$build" "$tarball" "$@" || code=$?
+  "${user[@]}" "${session[@]}" dbus-run-session -- bash "$work/suite/file-managers.sh" "${flag[@]}" \
+    "$@" || code=$?
   exit "$code"
 fi
 work=$VANTREL_SESSION
+suite=$(cd "$(dirname "$0")" && pwd)
 pids=()
+# What each part printed, when the session failed.
 finish() {
+  local code=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ "$code" -ne 0 ]; then
+    for log in "$work"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
+  fi
 }
 trap finish EXIT
+# Waits until the command succeeds, up to the limit; fails saying what it waited for.
+wait_until() {
+  local what=$1 until=$((SECONDS + limit))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$until" ]; then
+      echo "file-managers.sh: gave up after $limit s waiting for $what" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+}
 # A desktop session's accessibility, which the file managers' views tell their items by.
 export NO_AT_BRIDGE=0 GTK_MODULES=gail:atk-bridge QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export LANG=C.UTF-8 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+if [ "$desktop" = sway ]; then
+  export XDG_RUNTIME_DIR=$work/runtime WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  # sway's own defaults (focus follows the mouse among them), but every window floating where it
+  # is put, without borders, and the names of its displays written down.
+  cat >"$work/sway.conf" <<EOF
+output HEADLESS-1 resolution 1600x1000 position 0 0
+xwayland enable
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable
+for_window [class=".*"] floating enable
+exec sh -c 'echo "\$WAYLAND_DISPLAY \$DISPLAY" > "$work/displays.tmp" && mv "$work/displays.tmp" "$work/displays"'
+EOF
+  sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  pids+=($!)
+  wait_until "sway to start, with XWayland" test -s "$work/displays"
+  read -r WAYLAND_DISPLAY DISPLAY <"$work/displays"
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
+  export WAYLAND_DISPLAY DISPLAY SWAYSOCK
+  echo "== sway $(dpkg-query -W -f='${Version}' sway) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+else
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
 "$work/source build/vantrel_gui" >"$work/source-build.log" 2>&1 &
@@ -55,14 +116,9 @@ pids+=($!)
 "$work/download/vantrel/vantrel_gui" >"$work/download.log" 2>&1 &
 pids+=($!)
 # Both programs answer `send` once their windows are up.
-for _ in $(seq 100); do
-  [ "$(echo 'puts [llength [lsearch -all [winfo interps] vantrel*]]; exit' | wish)" = 2 ] && break
-  sleep 0.2
-done
-code=0
-/usr/bin/python3 "$vantrel_root/tests/file_managers/drag_from_file_managers.py" "$work" \
-  vantrel "vantrel #2" -- "$@" || code=$?
-if [ "$code" -ne 0 ]; then
-  for log in "$work"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
-fi
-exit "$code"
+both_up() {
+  [ "$(echo 'puts [llength [lsearch -all [winfo interps] vantrel*]]; exit' | wish)" = 2 ]
+}
+wait_until "both programs' windows" both_up
+VANTREL_FM_SHOTS=${VANTREL_FM_SHOTS:-} PYTHONPATH=$suite /usr/bin/python3 "$suite/drag_from_file_managers.py" "$desktop" "$work" \
+  vantrel "vantrel #2" -- "$@"

@@ -1,20 +1,24 @@
 #!/usr/bin/python3
 # Drags files from the file managers people use onto the program's window, as a person does with
 # the mouse, and checks that each field then holds the exact path. Run by
-# scripts/test/file-managers.sh, on an X server of its own with a window manager, a session bus and
-# the accessibility bus; the programs under test are already running, each a Tk application that
+# scripts/test/file-managers.sh, on a desktop of its own: an X server with a window manager, or a
+# Wayland compositor (sway) with XWayland, where the file managers are Wayland programs and the
+# program an X11 one, as on GNOME's and KDE's default sessions; with a session bus and the
+# accessibility bus. The programs under test are already running, each a Tk application that
 # `send` reaches (their names are given).
 #
-#   drag_from_file_managers.py WORK APP... [-- FILE_MANAGER...]
+#   drag_from_file_managers.py x11|sway WORK APP... [-- FILE_MANAGER...]
 #
-# For each file manager (all of the table below unless named) and each case, the file manager is
-# started on a folder that holds only the case's items, every item is selected, and the first one
-# is dragged onto the target of each program in turn: press, a few small moves, across, a pause,
-# release. The items are found on the screen by their names through the accessibility bus where
-# the file manager's view tells them (GTK 3 and 4, Qt), else in the view's picture: in a folder that
-# holds nothing else, what is drawn in the view is the selected items. Prints a line for each file
-# manager, case and program; exits 1 when one failed, or a file manager could not be driven (which
-# it names, with the reason).
+# For each file manager (all of the desktop's in the table below unless named) and each case, the
+# file manager is started on a folder that holds only the case's items, every item is selected,
+# and the first one is dragged onto the target of each program in turn: press, a few small moves,
+# across, a pause, release. The cases run one after another onto the same programs, so each drop
+# must bring its own items and never an earlier drop's. The items are found on the screen by
+# their names through the accessibility bus where the file manager's view tells them (GTK 3 and 4,
+# Qt), else in the view's picture: in a folder that holds nothing else, what is drawn in the view
+# is the selected items. Prints a line for each file manager, case and program; exits 1 when one
+# failed, or a file manager could not be driven (which it names, with the reason).
+import json
 import os
 import shutil
 import subprocess
@@ -25,16 +29,20 @@ import tkinter
 import pyatspi
 
 # The file managers: the name shown, the program and its arguments before the folder, the name
-# its application has on the accessibility bus, the Debian package, and whether its view tells
-# its items' places by name there (else they are found in the view's picture).
+# its application has on the accessibility bus, the Debian package, whether its view tells its
+# items' places by name there (else they are found in the view's picture), and, for those that run
+# on Wayland here, their Wayland application id (else None).
 FILE_MANAGERS = [
-    ("GNOME Files", ["nautilus", "--new-window"], "org.gnome.Nautilus", "nautilus", True),
-    ("Dolphin", ["dolphin", "--new-window"], "dolphin", "dolphin", True),
-    ("Thunar", ["thunar"], "thunar", "thunar", False),
-    ("Caja", ["caja", "--no-desktop"], "caja", "caja", True),
-    ("Nemo", ["nemo", "--no-desktop"], "nemo", "nemo", False),
-    ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm", False),
-    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True),
+    ("GNOME Files", ["nautilus", "--new-window"], "org.gnome.Nautilus", "nautilus", True,
+     "org.gnome.Nautilus"),
+    ("Dolphin", ["dolphin", "--new-window"], "dolphin", "dolphin", True, "org.kde.dolphin"),
+    ("Thunar", ["thunar"], "thunar", "thunar", False, "thunar"),
+    ("Caja", ["caja", "--no-desktop"], "caja", "caja", True, None),
+    ("Nemo", ["nemo", "--no-desktop"], "nemo", "nemo", False, "nemo"),
+    ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm", False, None),
+    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True, None),
+    # Xfe's folder tree would show the other folders of /tmp: its one-panel view alone.
+    ("Xfe", ["xfe", "--panel", "one", "--no-tree"], None, "xfe", False, None),
 ]
 
 # The cases: a name, the items of its folder (a trailing slash makes a folder), the program's
@@ -63,21 +71,155 @@ def send(app, script):
     return tk.call("send", app, script)
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True)
+def run(*args):
+    subprocess.run([str(a) for a in args], check=True)
 
 
-def atspi_app(name, seconds=20):
-    """The file manager's application on the accessibility bus, once it has a window."""
+def box_of_geometry(values):
+    return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+
+
+class X11:
+    """An X server with a window manager: the pointer and the keyboard through XTEST
+    (xdotool), pictures of the screen from the root window."""
+    name = "x11"
+    environment = {}
+
+    def move(self, x, y):
+        run("xdotool", "mousemove", x, y)
+
+    def button(self, pressed):
+        run("xdotool", "mousedown" if pressed else "mouseup", "1")
+
+    def ctrl_click(self):
+        run("xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+
+    def select_all(self, view):
+        run("xdotool", "key", "ctrl+a")
+
+    def picture(self, box, path, pointer_aside=True):
+        x, y, w, h = box
+        run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", path)
+
+    def place_program(self, app_name, x, y):
+        send(app_name, f"wm geometry . 700x300+{x}+{y}; update")
+
+    def place_file_manager(self, fm, process):
+        # The window manager puts the others at the screen's left; a window of its own size and
+        # place (FOX's) is put there.
+        if fm[2] is None:
+            for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                          str(process.pid)],
+                                         capture_output=True, text=True).stdout.split():
+                run("xdotool", "windowsize", window, 800, 600, "windowmove", window, 0, 0)
+
+    def windows_of(self, fm, process):
+        """The file manager's windows on the screen: (x, y, width, height) each."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                               capture_output=True, text=True).stdout.split()
+        boxes = []
+        for window in found:
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                      capture_output=True, text=True).stdout
+            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            if {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
+                boxes.append(box_of_geometry(values))
+        return boxes
+
+
+class Sway:
+    """sway, headless, with XWayland: the pointer a virtual pointer device, the keyboard a virtual
+    keyboard (wtype), pictures of the screen by grim, windows placed through sway's IPC. Its
+    layout's positions are XWayland's root coordinates."""
+    name = "sway"
+    environment = {"GDK_BACKEND": "wayland", "QT_QPA_PLATFORM": "wayland"}
+
+    def __init__(self, width, height):
+        from wayland_pointer import WaylandPointer
+        self.pointer = WaylandPointer(width, height)
+
+    def move(self, x, y):
+        self.pointer.move(x, y)
+
+    def button(self, pressed):
+        self.pointer.button(pressed)
+
+    def select_all(self, view):
+        # A virtual keyboard that comes and goes loses its keys here: every item is selected by
+        # the pointer, with a band drawn from the view's empty bottom right to its top left,
+        # around the items.
+        sx, sy = view[0] + view[2] - 25, view[1] + view[3] - 25
+        ex, ey = view[0] + 3, view[1] + 3
+        self.move(sx, sy)
+        time.sleep(0.2)
+        self.button(True)
+        for step in range(1, 11):
+            self.move(sx + (ex - sx) * step // 10, sy + (ey - sy) * step // 10)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self.button(False)
+
+    def picture(self, box, path, pointer_aside=True):
+        # The pointer is drawn into the picture: it is moved to the screen's empty corner first.
+        if pointer_aside:
+            self.move(1599, 999)
+            time.sleep(0.3)
+        x, y, w, h = box
+        run("grim", "-g", f"{x},{y} {w}x{h}", path)
+
+    def tree(self):
+        return json.loads(subprocess.run(["swaymsg", "-r", "-t", "get_tree"], check=True,
+                                         capture_output=True, text=True).stdout)
+
+    def views(self):
+        """Every window in sway's layout: (pid, app id or X11 class, rect)."""
+        found, stack = [], [self.tree()]
+        while stack:
+            node = stack.pop()
+            if node.get("pid"):
+                name = node.get("app_id") or node.get("window_properties", {}).get("class")
+                found.append((node["pid"], name, node["rect"]))
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return found
+
+    def place_program(self, app_name, x, y):
+        pid = send(app_name, "pid")
+        run("swaymsg", "-q", f"[pid={pid}] resize set 700 300, move position {x} {y}")
+
+    def place_file_manager(self, fm, process):
+        run("swaymsg", "-q", f'[app_id="{fm[5]}"] move position 0 0')
+        time.sleep(0.5)
+
+    def windows_of(self, fm, process):
+        return [(r["x"], r["y"], r["width"], r["height"]) for _, name, r in self.views()
+                if name == fm[5]]
+
+
+def wait_for(what, seconds):
+    """The first true value `what` gives within the time, tried again and again; or None."""
     until = time.time() + seconds
-    while time.time() < until:
+    while True:
+        value = what()
+        if value or time.time() > until:
+            return value or None
+        time.sleep(0.5)
+
+
+# A loaded machine (two cores, a build beside the test) takes its time: every wait is for what it
+# needs, up to minutes.
+LOADED = 180
+
+
+def atspi_app(name):
+    """The file manager's application on the accessibility bus, once it has a window."""
+    def found():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == name and app.childCount > 0:
                 return app
-        time.sleep(0.3)
-    return None
+        return None
+    return wait_for(found, LOADED)
 
 
 def extents(node):
@@ -155,90 +297,190 @@ def item_by_name(app, name, offset):
     return None
 
 
-def window_offset(app, pid):
-    """What to add to the places the accessibility bus gives: GTK 4 gives them in its window,
-    not on the screen. The window's place on the screen less the one its frame says it has."""
+def window_offset(desktop, fm, app, process):
+    """What to add to the places the accessibility bus gives: GTK 4 gives them in its window, and
+    every toolkit does on Wayland, not on the screen. The window's place on the screen less the
+    one its frame says it has; a window that draws its own frame (GTK 4's) may be larger or
+    smaller than its frame by the margin of its shadow, on every side alike."""
     frames = [extents(n) or (0, 0, 1, 1) for n in find_nodes(
         app, lambda n: n.getRoleName() == "frame", limit=2)]
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                           capture_output=True, text=True).stdout.split()
-    # A window that draws its own frame (GTK 4's) is larger by the margin of its shadow, on
-    # every side alike.
+    windows = desktop.windows_of(fm, process)
     best = None
-    for window in found:
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                                  capture_output=True, text=True).stdout
-        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-        x, y = int(values.get("X", 0)), int(values.get("Y", 0))
-        w, h = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+    for x, y, w, h in windows:
         for f in frames:
             margin = (w - f[2], h - f[3])
-            if 0 <= margin[0] <= 80 and 0 <= margin[1] <= 80 and (
-                    best is None or sum(margin) < best[0]):
-                best = (sum(margin), (x + margin[0] // 2 - f[0], y + margin[1] // 2 - f[1]))
+            if -80 <= margin[0] <= 80 and -80 <= margin[1] <= 80 and (
+                    best is None or abs(margin[0]) + abs(margin[1]) < best[0]):
+                best = (abs(margin[0]) + abs(margin[1]),
+                        (x + margin[0] // 2 - f[0], y + margin[1] // 2 - f[1]))
     if best:
         return best[1]
-    print(f"   (no window of the file manager has its frame's size {frames}: {found})", flush=True)
+    print(f"   (no window of the file manager has its frame's size {frames}: {windows})",
+          flush=True)
     return (0, 0)
 
 
-def drawn_within(box, work, inset):
+def shift(box, offset):
+    return (box[0] + offset[0], box[1] + offset[1], box[2], box[3]) if box else None
+
+
+def trimmed(picture, ground):
+    """The part of the picture where anything but `ground` is drawn, as (x, y, width, height) in
+    it, or None."""
+    found = subprocess.run(["convert", picture, "-bordercolor", ground, "-border", "1", "-fuzz",
+                            "6%", "-trim", "-format", "%w %h %X %Y", "info:"],
+                           check=True, capture_output=True, text=True).stdout.split()
+    bw, bh, bx, by = (int(v) for v in found)
+    if bw <= 1 or bh <= 1:
+        return None
+    return (bx - 1, by - 1, bw, bh)
+
+
+def drawn_within(desktop, box, work, inset):
     """The part of the box (x, y, width, height) of the screen where anything but its ground is
     drawn, or None; the ground is the colour at its bottom right corner, `inset` pixels in."""
     x, y, w, h = box[0] + inset, box[1] + inset, box[2] - 2 * inset, box[3] - 2 * inset
     if w <= 4 or h <= 4:
         return None
     shot = os.path.join(work, "view.png")
-    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", shot],
-                   check=True)
+    desktop.picture((x, y, w, h), shot)
     ground = subprocess.run(["convert", shot, "-format", f"%[pixel:p{{{w - 3},{h - 3}}}]", "info:"],
                             check=True, capture_output=True, text=True).stdout.strip()
-    found = subprocess.run(["convert", shot, "-bordercolor", ground, "-border", "1", "-fuzz", "6%",
-                            "-trim", "-format", "%w %h %X %Y", "info:"],
-                           check=True, capture_output=True, text=True).stdout.split()
-    bw, bh, bx, by = (int(v) for v in found)
-    if bw <= 1 or bh <= 1:
-        return None
-    return (x + bx - 1, y + by - 1, bw, bh)
+    found = trimmed(shot, ground)
+    return (x + found[0], y + found[1], found[2], found[3]) if found else None
 
 
-def on_name(item, work):
+def changed_by(desktop, box, work, change):
+    """The part of the box of the screen that `change` changes the picture of, or None."""
+    before, after = os.path.join(work, "before.png"), os.path.join(work, "after.png")
+    desktop.picture(box, before)
+    change()
+    time.sleep(0.8)
+    desktop.picture(box, after)
+    difference = os.path.join(work, "difference.png")
+    subprocess.run(["compare", "-fuzz", "6%", "-metric", "AE", "-highlight-color", "white",
+                    "-lowlight-color", "black", before, after, difference],
+                   capture_output=True)
+    found = trimmed(difference, "black")
+    return (box[0] + found[0], box[1] + found[1], found[2], found[3]) if found else None
+
+
+def on_name(desktop, item, work):
     """Where to press an item that the accessibility bus placed: on its name, which every view
     takes a press on (and draws at the bottom of what it draws of the item, below the picture,
     which Qt's views leave out without an icon theme)."""
-    drawn = drawn_within(item, work, 2) or item
+    drawn = drawn_within(desktop, item, work, 2) or item
     return (drawn[0] + drawn[2] // 2, drawn[1] + drawn[3] - max(5, drawn[3] // 10))
 
 
-def drag(start, end):
+def click(desktop, x, y):
+    desktop.move(x, y)
+    desktop.button(True)
+    desktop.button(False)
+
+
+def drag(desktop, start, end):
     sx, sy = start
     ex, ey = end
-    xdotool("mousemove", sx, sy)
+    desktop.move(sx, sy)
     time.sleep(0.3)
-    xdotool("mousedown", "1")
+    desktop.button(True)
     # A few small moves first: toolkits start a drag once the pointer has moved some pixels.
     for step in range(1, 7):
-        xdotool("mousemove", sx + 3 * step, sy + 2 * step)
+        desktop.move(sx + 3 * step, sy + 2 * step)
         time.sleep(0.05)
     for step in range(1, 16):
-        xdotool("mousemove", sx + 18 + (ex - sx - 18) * step // 15,
-                sy + 12 + (ey - sy - 12) * step // 15)
+        desktop.move(sx + 18 + (ex - sx - 18) * step // 15, sy + 12 + (ey - sy - 12) * step // 15)
         time.sleep(0.05)
     time.sleep(0.6)
     if os.environ.get("VANTREL_FM_SHOTS"):
         # A picture of the screen just before the release, to see what a failing drag did.
         shots = os.environ["VANTREL_FM_SHOTS"]
         os.makedirs(shots, exist_ok=True)
-        subprocess.run(["import", "-window", "root",
-                        os.path.join(shots, f"{len(os.listdir(shots)):03d} {sx},{sy}.png")])
-    xdotool("mouseup", "1")
+        desktop.picture((0, 0, 1600, 1000),
+                        os.path.join(shots, f"{len(os.listdir(shots)):03d} {sx},{sy}.png"),
+                        pointer_aside=False)
+    desktop.button(False)
     time.sleep(1.2)
 
 
-def run_case(fm, case, apps, work, results):
-    name, command, bus_name, _, by_name = fm
+def find_start(desktop, fm, case, folder, process, work):
+    """Selects every item of the case in the file manager's view and returns where to press the
+    first, and how it was found; or (None, the reason the file manager cannot be driven)."""
+    name, command, bus_name, _, by_name, _ = fm
+    items = case[1]
+    if bus_name is None:
+        # No accessibility at all (FOX's Xfe): its window from the desktop, and the items by what
+        # selecting them all changes in its picture.
+        windows = wait_for(lambda: desktop.windows_of(fm, process), LOADED)
+        if not windows:
+            return None, "its window did not appear"
+        desktop.place_file_manager(fm, process)
+        time.sleep(2.5)
+        window = max(desktop.windows_of(fm, process), key=lambda b: b[2] * b[3])
+        # A click on the window's lower middle (its list, below the items) gives it the keyboard.
+        click(desktop, window[0] + window[2] // 2, window[1] + window[3] * 3 // 4)
+        time.sleep(0.4)
+        selected = changed_by(desktop, window, work, lambda: desktop.select_all(window))
+        if selected is None:
+            return None, "selecting every item changed nothing in its window"
+        # The first row's name, at the left of what changed.
+        start = (selected[0] + min(selected[2], 60) // 2, selected[1] + min(selected[3], 16) // 2)
+        return start, "by what selecting them changed in its window"
+    app = atspi_app(bus_name)
+    if app is None:
+        return None, "its window did not appear on the accessibility bus"
+    desktop.place_file_manager(fm, process)
+    time.sleep(2.5)
+    offset = (0, 0)
+    if by_name or desktop.name != "x11":
+        offset = window_offset(desktop, fm, app, process)
+    # A loaded machine may take long to lay the view out.
+    view = wait_for(lambda: shift(view_of(app)[1], offset), LOADED)
+    if view is None:
+        return None, "no view of the folder was found"
+    if view[0] + view[2] > 880:
+        return None, f"its view {view} covers the programs' windows"
+    # A click on the view's empty part (the items lie at its top left) gives it the keyboard.
+    click(desktop, view[0] + view[2] * 3 // 4, view[1] + view[3] * 2 // 3)
+    time.sleep(0.4)
+    if by_name:
+        places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
+        if not all(places):
+            return None, "its view did not tell where the items are"
+        starts = [on_name(desktop, p, work) for p in places]
+        if desktop.name == "x11":
+            # Each item selected by a click on its name, the later ones with Ctrl held.
+            for i, (x, y) in enumerate(starts):
+                desktop.move(x, y)
+                if i == 0:
+                    desktop.button(True)
+                    desktop.button(False)
+                else:
+                    desktop.ctrl_click()
+                time.sleep(0.4)
+        else:
+            desktop.select_all(view)
+            time.sleep(0.6)
+        return starts[0], "by its name"
+    # Every item selected (Ctrl+A), then found in the view's picture.
+    desktop.select_all(view)
+    time.sleep(0.6)
+    # Inside the view's edges, where a frame or a scroll bar may be drawn.
+    first = drawn_within(desktop, view, work, 6)
+    print(f"   (its view at {view}, its items drawn at {first})", flush=True)
+    if first is None:
+        return None, "no item is drawn in its view"
+    # The first of the selected items, at the top left of what is drawn: the middle of its
+    # picture (a view takes a press beside the picture and the name for the ground).
+    width = first[2] if len(items) == 1 else min(first[2], first[3])
+    return (first[0] + width // 2, first[1] + first[3] // 3), "in the view's picture"
+
+
+def run_case(desktop, fm, case, apps, work, results):
+    name, command = fm[0], fm[1]
     title, items, widget, (dx, dy), after = case
-    folder = os.path.join(work, "cases", f"{fm[3]} {CASES.index(case) + 1}")
+    folder = os.path.join(work, "cases", f"{desktop.name} {fm[3]} {CASES.index(case) + 1}")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for item in items:
@@ -248,71 +490,28 @@ def run_case(fm, case, apps, work, results):
         else:
             with open(path, "wb") as f:
                 f.write(b"media")
-    log = open(os.path.join(work, f"{fm[3]}.log"), "ab")
-    process = subprocess.Popen([*command, folder], stdout=log, stderr=log)
+    log = open(os.path.join(work, f"{desktop.name} {fm[3]}.log"), "ab")
+    process = subprocess.Popen([*command, folder], stdout=log, stderr=log,
+                               env={**os.environ, **desktop.environment})
     try:
-        app = atspi_app(bus_name)
-        if app is None:
-            return fail(results, name, title, "its window did not appear on the accessibility bus")
-        time.sleep(2.5)
-        # A loaded machine may take seconds more to lay the view out.
-        view, box = view_of(app)
-        for _ in range(40):
-            if box is not None:
-                break
-            time.sleep(0.5)
-            view, box = view_of(app)
-        if box is None:
-            return fail(results, name, title, "no view of the folder was found")
-        if box[0] + box[2] > 880:
-            return fail(results, name, title, f"its view {box} covers the programs' windows")
-        # A click on the view's empty part (the items lie at its top left) gives it the keyboard.
-        xdotool("mousemove", box[0] + box[2] * 3 // 4, box[1] + box[3] * 2 // 3, "click", "1")
-        time.sleep(0.4)
-        if by_name:
-            offset = window_offset(app, process.pid)
-            places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
-            if not all(places):
-                return fail(results, name, title, "its view did not tell where the items are")
-            # Each item selected by a click on its name, the later ones with Ctrl held; the drag
-            # starts on the first.
-            how = "by its name"
-            starts = [on_name(p, work) for p in places]
-            for i, (x, y) in enumerate(starts):
-                xdotool("mousemove", x, y)
-                if i == 0:
-                    xdotool("click", "1")
-                else:
-                    xdotool("keydown", "ctrl", "click", "1", "keyup", "ctrl")
-                time.sleep(0.4)
-            start = starts[0]
-        else:
-            # Every item selected (Ctrl+A), then found in the view's picture.
-            how = "in the view's picture"
-            xdotool("key", "ctrl+a")
-            time.sleep(0.6)
-            # Inside the view's edges, where a frame or a scroll bar may be drawn.
-            first = drawn_within(box, work, 6)
-            if first is None:
-                return fail(results, name, title, "no item is drawn in its view")
-            # The first of the selected items, at the top left of what is drawn: the middle of
-            # its picture (a view takes a press beside the picture and the name for the ground).
-            width = first[2] if len(items) == 1 else min(first[2], first[3])
-            start = (first[0] + width // 2, first[1] + first[3] // 3)
+        start, how = find_start(desktop, fm, case, folder, process, work)
+        if start is None:
+            return fail(results, name, title, how)
         for app_name in apps:
             for field in FIELDS.values():
                 send(app_name, f"set {field} {{}}")
             tx = int(send(app_name, f"winfo rootx {widget}")) + dx
             ty = int(send(app_name, f"winfo rooty {widget}")) + dy
-            drag(start, (tx, ty))
+            drag(desktop, start, (tx, ty))
             want = {k: (os.path.join(folder, v) if v else "") for k, v in after.items()}
             # The drop's data cross from the file manager once it is released: a loaded machine
             # may take a while.
-            for _ in range(20):
-                got = {k: send(app_name, f"set {v}") for k, v in FIELDS.items()}
-                if got == want:
-                    break
-                time.sleep(0.25)
+            got = {}
+
+            def landed():
+                got.update({k: send(app_name, f"set {v}") for k, v in FIELDS.items()})
+                return got == want
+            wait_for(landed, 20)
             program = send(app_name, "info nameofexecutable")
             line = f"{name}: {title}, onto {program} (the item found {how})"
             if got == want:
@@ -326,6 +525,8 @@ def run_case(fm, case, apps, work, results):
         except subprocess.TimeoutExpired:
             process.kill()
         log.close()
+        # A file manager that lives on as a service of the session (GNOME Files) closes its
+        # windows when told to quit; the next case starts it again.
         time.sleep(0.5)
 
 
@@ -334,11 +535,14 @@ def fail(results, name, title, why):
 
 
 def main():
-    work = sys.argv[1]
-    args = sys.argv[2:]
+    desktop_name, work = sys.argv[1], sys.argv[2]
+    args = sys.argv[3:]
     apps = args[:args.index("--")] if "--" in args else args
     names = args[args.index("--") + 1:] if "--" in args else []
-    chosen = [fm for fm in FILE_MANAGERS if not names or fm[3] in names]
+    desktop = X11() if desktop_name == "x11" else Sway(1600, 1000)
+    # On Wayland, the file managers that run there.
+    chosen = [fm for fm in FILE_MANAGERS if (not names or fm[3] in names)
+              and (desktop.name == "x11" or fm[5] is not None)]
     results = []
     interps = tk.call("winfo", "interps")
     # The programs at the right of the screen, one above the other; the file managers' windows
@@ -347,22 +551,22 @@ def main():
         if app_name not in interps:
             print(f"FAIL: the program {app_name} is not running (applications: {interps})")
             return 1
-        send(app_name, f"wm geometry . 700x300+880+{40 + 380 * i}; update")
+        desktop.place_program(app_name, 880, 40 + 380 * i)
     for fm in chosen:
         if shutil.which(fm[1][0]) is None:
             fail(results, fm[0], "every case", f"{fm[1][0]} is not installed (package {fm[3]})")
             continue
         version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", fm[3]],
                                  capture_output=True, text=True).stdout
-        print(f"== {fm[0]} ({fm[3]} {version})", flush=True)
-        for case in CASES:
+        print(f"== {fm[0]} ({fm[3]} {version}) on {desktop.name}", flush=True)
+        for case in CASES[:int(os.environ.get("VANTREL_FM_CASES") or len(CASES))]:
             before = len(results)
-            run_case(fm, case, apps, work, results)
+            run_case(desktop, fm, case, apps, work, results)
             # A file manager that could not be driven once (its first start on a loaded machine
             # may outlast the waits) is given one more start; a drop that went wrong is not.
             if any(": cannot be driven here: " in line for _, line in results[before:]):
                 del results[before:]
-                run_case(fm, case, apps, work, results)
+                run_case(desktop, fm, case, apps, work, results)
             for verdict, line in results[before:]:
                 print(f"{verdict}: {line}", flush=True)
     failed = [line for verdict, line in results if verdict != "ok"]
