@@ -91,7 +91,7 @@ if [ "$desktop" = sway ]; then
   # is put, without borders, and the names of its displays written down.
   cat >"$work/sway.conf" <<EOF
 output HEADLESS-1 resolution 1600x1000 position 0 0
-xwayland enable
+xwayland force
 default_border none
 default_floating_border none
 for_window [app_id=".*"] floating enable
@@ -104,6 +104,7 @@ EOF
   read -r WAYLAND_DISPLAY DISPLAY <"$work/displays"
   SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
   export WAYLAND_DISPLAY DISPLAY SWAYSOCK
+  wait_until "XWayland to answer" xprop -root
   echo "== sway $(dpkg-query -W -f='${Version}' sway) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
 else
   openbox >"$work/openbox.log" 2>&1 &
@@ -111,14 +112,20 @@ else
 fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
-"$work/source build/vantrel_gui" >"$work/source-build.log" 2>&1 &
-pids+=($!)
-"$work/download/vantrel/vantrel_gui" >"$work/download.log" 2>&1 &
-pids+=($!)
-# Both programs answer `send` once their windows are up.
-both_up() {
-  [ "$(echo 'puts [llength [lsearch -all [winfo interps] vantrel*]]; exit' | wish)" = 2 ]
+# Each program answers `send` once its window is up; the second is started once the first is
+# (two that register their names at once may leave one unnamed).
+programs_up() {
+  [ "$(echo 'puts [llength [lsearch -all [winfo interps] vantrel*]]; exit' | wish)" = "$1" ]
 }
-wait_until "both programs' windows" both_up
+count=0
+for program in "source build/vantrel_gui" "download/vantrel/vantrel_gui"; do
+  "$work/$program" >"$work/${program%%/*}.log" 2>&1 &
+  pids+=($!)
+  count=$((count + 1))
+  if ! wait_until "the window of $program" programs_up "$count"; then
+    echo 'puts "the applications: [winfo interps]"; exit' | wish
+    exit 1
+  fi
+done
 VANTREL_FM_SHOTS=${VANTREL_FM_SHOTS:-} PYTHONPATH=$suite /usr/bin/python3 "$suite/drag_from_file_managers.py" "$desktop" "$work" \
   vantrel "vantrel #2" -- "$@"

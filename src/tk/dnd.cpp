@@ -91,6 +91,99 @@ class DropSourceErrors {
   std::size_t next_ = 0;
 };
 
+// tkdnd 2.6 answers XdndDrop with an XdndFinished that names its toplevel's inner window, not
+// the one the drop was sent to, and marks an accepted drop in a bit the protocol does not know
+// (bit 1; version 5's is bit 0). An X11 source may take that for no answer at all, and the
+// bridges from Wayland (wlroots') ignore it, so that the Wayland source (a Qt file manager) waits
+// for ever and starts no drag again. The program takes XdndDrop before tkdnd sees it: the drop's
+// handling stays tkdnd's (its drop procedure, with the program's mends), and the answer to the
+// source is the program's own.
+class OwnDropAnswers {
+ public:
+  OwnDropAnswers(Tcl_Interp* interp, Tk_Window main)
+      : interp_(interp),
+        display_(Tk_Display(main)),
+        drop_(Tk_InternAtom(main, "XdndDrop")),
+        finished_(Tk_InternAtom(main, "XdndFinished")),
+        actions_{Tk_InternAtom(main, "XdndActionCopy"), Tk_InternAtom(main, "XdndActionMove"),
+                 Tk_InternAtom(main, "XdndActionLink"), Tk_InternAtom(main, "XdndActionAsk"),
+                 Tk_InternAtom(main, "XdndActionPrivate")} {
+    Tk_CreateGenericHandler(&OwnDropAnswers::on_event, this);
+  }
+  ~OwnDropAnswers() { Tk_DeleteGenericHandler(&OwnDropAnswers::on_event, this); }
+  OwnDropAnswers(const OwnDropAnswers&) = delete;
+  OwnDropAnswers& operator=(const OwnDropAnswers&) = delete;
+
+  static void attach(Tcl_Interp* interp) {
+    const Tk_Window main = Tk_MainWindow(interp);
+    if (!main || Tcl_GetAssocData(interp, key, nullptr)) return;
+    auto answers = std::make_unique<OwnDropAnswers>(interp, main);
+    Tcl_SetAssocData(interp, key, &OwnDropAnswers::detach, answers.release());
+  }
+
+ private:
+  static constexpr const char* key = "vantrel::own_drop_answers";
+
+  static void detach(ClientData self, Tcl_Interp*) {
+    const std::unique_ptr<OwnDropAnswers> owned(static_cast<OwnDropAnswers*>(self));
+  }
+
+  static int on_event(ClientData data, XEvent* event) {
+    auto* self = static_cast<OwnDropAnswers*>(data);
+    if (event->type != ClientMessage || event->xclient.display != self->display_ ||
+        event->xclient.message_type != self->drop_ ||
+        !Tk_IdToWindow(self->display_, event->xclient.window))
+      return 0;
+    // A copy: the event's storage is Tk's, and the drop runs the event loop meanwhile.
+    const XClientMessageEvent drop = event->xclient;
+    self->answer(drop, self->handle(drop));
+    return 1;  // tkdnd does not see it, and sends no answer of its own
+  }
+
+  // The action the drop took, or None where it was refused.
+  Atom handle(const XClientMessageEvent& drop) {
+    // A drop that arrives while one is being read (a source gone astray) is refused.
+    if (dropping_) return None;
+    dropping_ = true;
+    std::array<Tcl_Obj*, 2> words = {
+        Tcl_NewStringObj("::tkdnd::xdnd::_HandleXdndDrop", -1),
+        Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(static_cast<unsigned long>(drop.data.l[2])))};
+    for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
+    const int code =
+        Tcl_EvalObjv(interp_, static_cast<int>(words.size()), words.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+    const std::string action = code == TCL_OK ? Tcl_GetStringResult(interp_) : "";
+    Tcl_ResetResult(interp_);
+    dropping_ = false;
+    static constexpr std::array<const char*, 5> names = {"copy", "move", "link", "ask", "private"};
+    if (action == "default") return actions_[0];
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (action == names[i]) return actions_[i];
+    return None;
+  }
+
+  void answer(const XClientMessageEvent& drop, Atom action) const {
+    const Window source = static_cast<Window>(drop.data.l[0]);
+    XEvent finished{};
+    finished.xclient.type = ClientMessage;
+    finished.xclient.display = display_;
+    finished.xclient.window = source;
+    finished.xclient.message_type = finished_;
+    finished.xclient.format = 32;
+    finished.xclient.data.l[0] = static_cast<long>(drop.window);
+    finished.xclient.data.l[1] = action != None ? 1 : 0;
+    finished.xclient.data.l[2] = static_cast<long>(action);
+    ::XSendEvent(display_, source, False, NoEventMask, &finished);
+    ::XFlush(display_);
+  }
+
+  Tcl_Interp* interp_;
+  Display* display_;
+  Atom drop_, finished_;
+  std::array<Atom, 5> actions_;
+  bool dropping_ = false;
+};
+
 // One read of a selection, over Tk's event loop: the conversion is asked for into a property of a
 // window made for this read alone, so that no answer to an earlier read (which may arrive late,
 // after that read gave up) can be taken as this one's, and the answer is taken from the
@@ -286,6 +379,9 @@ vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
   (void)interp.eval(x11_mends);
 #if !defined(_WIN32) && !defined(__APPLE__)
   DropSourceErrors::attach(interp.raw());
+  if (const CallResult x11 = interp.eval("info procs ::tkdnd::xdnd::_HandleXdndDrop");
+      x11 && !x11->empty())
+    OwnDropAnswers::attach(interp.raw());
 #endif
   return {};
 }

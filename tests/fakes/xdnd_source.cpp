@@ -19,9 +19,10 @@
 // under the pointer the whole time: a window of its own, override-redirect, on top of the screen
 // at the drop point. It prints the target's last answer to a position ("status accept" or
 // "status refuse") and the action it took on the drop ("finished XdndActionCopy", or "finished
-// none"; tkdnd 2.6 never sets XdndFinished's flag of an accepted drop). Exits 0
-// when it vanished or finished as told, 2 when the target did not answer in time, 64 on a usage
-// error.
+// none"), followed by " from another window" where the XdndFinished names a window other than
+// the one the drop was sent to, and " with the wrong flag" where its flag of an accepted drop
+// (bit 0) does not agree with the action. Exits 0 when it vanished or finished as told, 2 when
+// the target did not answer in time, 64 on a usage error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -242,7 +243,11 @@ int main(int argc, char** argv) {
   // The action the target took, as it names it ("XdndActionCopy"), or "none".
   const Atom action = static_cast<Atom>(finished->xclient.data.l[2]);
   char* name = action != None ? ::XGetAtomName(display, action) : nullptr;
-  std::printf("finished %s\n", name ? name : "none");
+  // A target answers from the window the drop went to, and flags the drop it took (bit 0).
+  const bool names_target = static_cast<Window>(finished->xclient.data.l[0]) == target;
+  const bool flagged = (finished->xclient.data.l[1] & 1) != 0;
+  std::printf("finished %s%s%s\n", name ? name : "none", names_target ? "" : " from another window",
+              flagged == (action != None) ? "" : " with the wrong flag");
   if (name) ::XFree(name);
   ::XDestroyWindow(display, icon);
   ::XCloseDisplay(display);

@@ -63,6 +63,21 @@ CASES = [
 FIELDS = {"audio": "::vantrel::audio_var", "video": "::vantrel::video_var",
           "outdir": "::vantrel::outdir_var"}
 
+# What a program saw of the drags, for a drop that failed: the XDND steps that reached it, each
+# with its result.
+WATCH = """
+if {![info exists ::drag_steps]} {
+  set ::drag_steps {}
+  proc ::drag_step {call code result op} {
+    lappend ::drag_steps "[lindex $call 0 0] -> [string range $result 0 200]"
+  }
+  foreach step {_HandleXdndEnter _HandleXdndDrop _HandleXdndLeave _GetDroppedData} {
+    catch {trace add execution ::tkdnd::xdnd::$step leave ::drag_step}
+  }
+}
+set ::drag_steps {}
+"""
+
 tk = tkinter.Tk()
 tk.withdraw()
 
@@ -146,9 +161,10 @@ class Sway:
 
     def select_all(self, view):
         # A virtual keyboard that comes and goes loses its keys here: every item is selected by
-        # the pointer, with a band drawn from the view's empty bottom right to its top left,
-        # around the items.
-        sx, sy = view[0] + view[2] - 25, view[1] + view[3] - 25
+        # the pointer, with a band drawn from the view's empty part (where the click that gave
+        # it the keyboard went; its bottom edge may be a status bar's) to its top left, around
+        # the items.
+        sx, sy = view[0] + view[2] * 3 // 4, view[1] + view[3] * 2 // 3
         ex, ey = view[0] + 3, view[1] + 3
         self.move(sx, sy)
         time.sleep(0.2)
@@ -158,6 +174,8 @@ class Sway:
             time.sleep(0.05)
         time.sleep(0.3)
         self.button(False)
+        # A press soon after this release would be a double click.
+        time.sleep(1.0)
 
     def picture(self, box, path, pointer_aside=True):
         # The pointer is drawn into the picture: it is moved to the screen's empty corner first.
@@ -370,6 +388,9 @@ def on_name(desktop, item, work):
     takes a press on (and draws at the bottom of what it draws of the item, below the picture,
     which Qt's views leave out without an icon theme)."""
     drawn = drawn_within(desktop, item, work, 2) or item
+    if drawn[3] < 40:
+        # A name alone: its middle.
+        return (drawn[0] + drawn[2] // 2, drawn[1] + drawn[3] // 2)
     return (drawn[0] + drawn[2] // 2, drawn[1] + drawn[3] - max(5, drawn[3] // 10))
 
 
@@ -401,7 +422,9 @@ def drag(desktop, start, end):
                         os.path.join(shots, f"{len(os.listdir(shots)):03d} {sx},{sy}.png"),
                         pointer_aside=False)
     desktop.button(False)
-    time.sleep(1.2)
+    # A person takes a moment before the next drag; Qt's, on Wayland, ends some time after the
+    # drop has been taken.
+    time.sleep(3)
 
 
 def find_start(desktop, fm, case, folder, process, work):
@@ -449,6 +472,7 @@ def find_start(desktop, fm, case, folder, process, work):
         if not all(places):
             return None, "its view did not tell where the items are"
         starts = [on_name(desktop, p, work) for p in places]
+        print(f"   (its view at {view}, its items at {places}, pressed at {starts})", flush=True)
         if desktop.name == "x11":
             # Each item selected by a click on its name, the later ones with Ctrl held.
             for i, (x, y) in enumerate(starts):
@@ -500,6 +524,7 @@ def run_case(desktop, fm, case, apps, work, results):
         for app_name in apps:
             for field in FIELDS.values():
                 send(app_name, f"set {field} {{}}")
+            send(app_name, WATCH)
             tx = int(send(app_name, f"winfo rootx {widget}")) + dx
             ty = int(send(app_name, f"winfo rooty {widget}")) + dy
             drag(desktop, start, (tx, ty))
@@ -517,7 +542,9 @@ def run_case(desktop, fm, case, apps, work, results):
             if got == want:
                 results.append(("ok", line))
             else:
-                results.append(("FAIL", f"{line}: the fields hold {got}, not {want}"))
+                steps = send(app_name, "join $::drag_steps {; }") or "no XDND message"
+                results.append(("FAIL", f"{line}: the fields hold {got}, not {want}; the program"
+                                        f" saw: {steps}"))
     finally:
         process.terminate()
         try:
@@ -559,16 +586,23 @@ def main():
         version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", fm[3]],
                                  capture_output=True, text=True).stdout
         print(f"== {fm[0]} ({fm[3]} {version}) on {desktop.name}", flush=True)
+        # wlroots (0.15) takes no XdndFinished from an XWayland window once it has sent that
+        # window its XdndLeave, which it does right after the drop: a Qt source then waits for
+        # the end of its drag for ever and starts no other. Dolphin is started again for each
+        # drag there.
+        once = desktop.name == "sway" and fm[3] == "dolphin"
         for case in CASES[:int(os.environ.get("VANTREL_FM_CASES") or len(CASES))]:
-            before = len(results)
-            run_case(desktop, fm, case, apps, work, results)
-            # A file manager that could not be driven once (its first start on a loaded machine
-            # may outlast the waits) is given one more start; a drop that went wrong is not.
-            if any(": cannot be driven here: " in line for _, line in results[before:]):
-                del results[before:]
-                run_case(desktop, fm, case, apps, work, results)
-            for verdict, line in results[before:]:
-                print(f"{verdict}: {line}", flush=True)
+            for targets in ([[a] for a in apps] if once else [apps]):
+                before = len(results)
+                run_case(desktop, fm, case, targets, work, results)
+                # A file manager that could not be driven once (its first start on a loaded
+                # machine may outlast the waits) is given one more start; a drop that went wrong
+                # is not.
+                if any(": cannot be driven here: " in line for _, line in results[before:]):
+                    del results[before:]
+                    run_case(desktop, fm, case, targets, work, results)
+                for verdict, line in results[before:]:
+                    print(f"{verdict}: {line}", flush=True)
     failed = [line for verdict, line in results if verdict != "ok"]
     print(f"== {len(results) - len(failed)} of {len(results)} drops landed where they were aimed")
     return 1 if failed else 0
