@@ -11,7 +11,8 @@ PREFIX ?= $(HOME)/.local
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup build run install uninstall test test-fresh test-sanitize test-windows windows bench \
-  reproducible reproducible-full check-buildinfo linux test-linux test-file-managers release \
+  reproducible reproducible-full check-buildinfo linux test-linux test-file-managers test-wayland \
+  release \
   screenshot-installer \
   bench-windows fuzz screenshot format format-check clean
 
@@ -96,12 +97,19 @@ release:
 	bash scripts/release/gather.sh build-win build-linux release
 
 # Drags from the file managers people use (GNOME Files, Dolphin, Thunar, Caja, Nemo, PCManFM,
-# PCManFM-Qt) onto the program built from source and the Linux download's program (after make
-# linux), on an X server of its own; FILE_MANAGERS names some of them (their packages).
+# PCManFM-Qt, Xfe) onto the program built from source and the Linux download's program (after
+# make linux), on an X server of its own; FILE_MANAGERS names some of them (their packages).
 FILE_MANAGERS ?=
 test-file-managers: build
 	bash scripts/setup.sh file-managers
 	bash scripts/test/file-managers.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
+
+# The same drags on a Wayland desktop, as GNOME's and KDE's default sessions are: GNOME Files,
+# Dolphin, Thunar and Nemo as Wayland programs on a compositor of its own (sway, headless), the
+# program under XWayland.
+test-wayland: build
+	bash scripts/setup.sh wayland
+	bash scripts/test/file-managers.sh --wayland "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

@@ -12,8 +12,10 @@
 #   setup.sh fuzz     that, and clang with its fuzzing runtime (make fuzz)
 #   setup.sh file-managers
 #                      that, and the file managers the drag test drives (GNOME Files, Dolphin,
-#                      Thunar, Caja, Nemo, PCManFM, PCManFM-Qt), with a window manager, a session
-#                      bus and the accessibility bus that tells their views' items
+#                      Thunar, Caja, Nemo, PCManFM, PCManFM-Qt, Xfe), with a window manager, a
+#                      session bus and the accessibility bus that tells their views' items
+#   setup.sh wayland   that, and the Wayland compositor the drag test runs them on (sway, with
+#                      XWayland), its screenshots, and Qt's Wayland platform
 # (several may be named: setup.sh windows linux-release file-managers)
 set -euo pipefail
 
@@ -62,12 +64,16 @@ if wants fuzz "$@"; then
   packages+=(clang libclang-rt-dev)
   commands+=("clang++ clang")
 fi
-if wants file-managers "$@"; then
-  packages+=(nautilus dolphin thunar caja nemo pcmanfm pcmanfm-qt openbox dbus-x11 at-spi2-core
+if wants file-managers "$@" || wants wayland "$@"; then
+  packages+=(nautilus dolphin thunar caja nemo pcmanfm pcmanfm-qt xfe openbox dbus-x11 at-spi2-core
     libatk-adaptor libgail-common python3-pyatspi python3-tk)
   commands+=("nautilus nautilus" "dolphin dolphin" "thunar thunar" "caja caja" "nemo nemo"
-    "pcmanfm pcmanfm" "pcmanfm-qt pcmanfm-qt" "openbox openbox" "dbus-run-session dbus-bin"
-    "setpriv util-linux")
+    "pcmanfm pcmanfm" "pcmanfm-qt pcmanfm-qt" "xfe xfe" "openbox openbox"
+    "dbus-run-session dbus-bin" "setpriv util-linux")
+fi
+if wants wayland "$@"; then
+  packages+=(sway xwayland grim qtwayland5)
+  commands+=("sway sway" "Xwayland xwayland" "grim grim" "swaymsg sway")
 fi
 if wants windows "$@"; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip p7zip-full)

@@ -42,7 +42,7 @@ FILE_MANAGERS = [
     ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm", False, None),
     ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True, None),
     # Xfe's folder tree would show the other folders of /tmp: its one-panel view alone.
-    ("Xfe", ["xfe", "--panel", "one", "--no-tree"], None, "xfe", False, None),
+    ("Xfe", ["xfe", "--panel", "1"], None, "xfe", False, None),
 ]
 
 # The cases: a name, the items of its folder (a trailing slash makes a folder), the program's
@@ -119,21 +119,27 @@ class X11:
     def place_program(self, app_name, x, y):
         send(app_name, f"wm geometry . 700x300+{x}+{y}; update")
 
+    @staticmethod
+    def window_ids(fm, process):
+        """The file manager's windows on the screen, by the process they name, else (FOX's name
+        none) by their class."""
+        search = ["xdotool", "search", "--onlyvisible"]
+        return subprocess.run(search + ["--pid", str(process.pid)], capture_output=True,
+                              text=True).stdout.split() or \
+            subprocess.run(search + ["--class", f"^{fm[3]}$"], capture_output=True,
+                           text=True).stdout.split()
+
     def place_file_manager(self, fm, process):
         # The window manager puts the others at the screen's left; a window of its own size and
         # place (FOX's) is put there.
         if fm[2] is None:
-            for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                          str(process.pid)],
-                                         capture_output=True, text=True).stdout.split():
+            for window in self.window_ids(fm, process):
                 run("xdotool", "windowsize", window, 800, 600, "windowmove", window, 0, 0)
 
     def windows_of(self, fm, process):
         """The file manager's windows on the screen: (x, y, width, height) each."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-                               capture_output=True, text=True).stdout.split()
         boxes = []
-        for window in found:
+        for window in self.window_ids(fm, process):
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                                       capture_output=True, text=True).stdout
             values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
@@ -444,11 +450,14 @@ def find_start(desktop, fm, case, folder, process, work):
         # A click on the window's lower middle (its list, below the items) gives it the keyboard.
         click(desktop, window[0] + window[2] // 2, window[1] + window[3] * 3 // 4)
         time.sleep(0.4)
-        selected = changed_by(desktop, window, work, lambda: desktop.select_all(window))
+        # Selecting enables tool buttons at the window's top: only what changes in its lower
+        # three quarters, where its list is, counts.
+        lower = (window[0], window[1] + window[3] // 4, window[2], window[3] * 3 // 4)
+        selected = changed_by(desktop, lower, work, lambda: desktop.select_all(lower))
         if selected is None:
             return None, "selecting every item changed nothing in its window"
-        # The first row's name, at the left of what changed.
-        start = (selected[0] + min(selected[2], 60) // 2, selected[1] + min(selected[3], 16) // 2)
+        # The first selected row's name, beside its picture at the left of what changed.
+        start = (selected[0] + 30, selected[1] + min(selected[3], 16) // 2)
         return start, "by what selecting them changed in its window"
     app = atspi_app(bus_name)
     if app is None:
