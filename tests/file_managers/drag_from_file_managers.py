@@ -596,10 +596,10 @@ def main():
                                  capture_output=True, text=True).stdout
         print(f"== {fm[0]} ({fm[3]} {version}) on {desktop.name}", flush=True)
         # wlroots (0.15) takes no XdndFinished from an XWayland window once it has sent that
-        # window its XdndLeave, which it does right after the drop: a Qt source then waits for
-        # the end of its drag for ever and starts no other. Dolphin is started again for each
-        # drag there.
-        once = desktop.name == "sway" and fm[3] == "dolphin"
+        # window its XdndLeave, which it does right after the drop: a GTK 4 or Qt source then
+        # waits for the end of its drag for ever and starts no other. GNOME Files and Dolphin
+        # are started again for each drag there.
+        once = desktop.name == "sway" and fm[3] in ("nautilus", "dolphin")
         for case in CASES[:int(os.environ.get("VANTREL_FM_CASES") or len(CASES))]:
             for targets in ([[a] for a in apps] if once else [apps]):
                 before = len(results)
