@@ -2,7 +2,7 @@
 
 namespace tk {
 
-bool SelectionRead::notice(const ConversionAnswer& n) {
+bool SelectionRead::notice(const Conversion& n) {
   // The time stamp is not compared: owners are told to repeat the request's (ICCCM 2.2), but
   // some put CurrentTime or their own, and each read asks on a requestor window of its own, so
   // an earlier read's late answer names another window.

@@ -14,18 +14,10 @@ namespace tk {
 /// An X atom or time stamp as the protocol numbers it.
 using XId = std::uint64_t;
 
-/// What the requestor asked for: the selection converted to `target` into `property` of
-/// `requestor`, with the time stamp of the event that caused it.
-struct ConversionRequest {
-  XId requestor = 0;
-  XId selection = 0;
-  XId target = 0;
-  XId property = 0;
-  XId time = 0;
-};
-
-/// A SelectionNotify as the server delivered it. `property` is 0 (None) when the owner refused.
-struct ConversionAnswer {
+/// A conversion of a selection: the request (the selection converted to `target` into
+/// `property` of `requestor`, with the time stamp of the event that caused it), and the
+/// SelectionNotify that answers it, whose `property` is 0 (None) when the owner refused.
+struct Conversion {
   XId requestor = 0;
   XId selection = 0;
   XId target = 0;
@@ -57,13 +49,13 @@ class SelectionRead {
   };
 
   /// `incr` is the atom INCR; data longer than `limit` bytes fail the read.
-  SelectionRead(ConversionRequest request, XId incr, std::size_t limit = 16u << 20)
+  SelectionRead(Conversion request, XId incr, std::size_t limit = 16u << 20)
       : request_(request), incr_(incr), limit_(limit) {}
 
   /// A SelectionNotify. One that answers another request (another requestor window, selection,
   /// target or property) changes nothing: it is another read's answer, perhaps arriving late.
   /// Returns whether it was this request's.
-  bool notice(const ConversionAnswer& n);
+  bool notice(const Conversion& n);
 
   /// The property's value, read once the answer named it (`property_to_read`): the data, or the
   /// start of an INCR transfer.
@@ -77,14 +69,14 @@ class SelectionRead {
 
   State state() const { return state_; }
   bool finished() const { return state_ == State::done || state_ == State::failed; }
-  const ConversionRequest& request() const { return request_; }
+  const Conversion& request() const { return request_; }
   /// The data, once `done`; "" otherwise.
   const std::string& data() const { return data_; }
 
  private:
   void append(const PropertyValue& value);
 
-  ConversionRequest request_;
+  Conversion request_;
   XId incr_;
   std::size_t limit_;
   XId chunk_type_ = 0;

@@ -10,10 +10,10 @@ namespace {
 using State = SelectionRead::State;
 
 constexpr XId incr = 90, uri_list = 91, other = 92;
-const ConversionRequest request{
+const Conversion request{
     .requestor = 7, .selection = 3, .target = uri_list, .property = 40, .time = 1234};
 
-ConversionAnswer answer(XId property = request.property) {
+Conversion answer(XId property = request.property) {
   return {.requestor = request.requestor,
           .selection = request.selection,
           .target = request.target,
@@ -43,12 +43,12 @@ TEST(SelectionRead, TakesTheDataFromTheAnswerToItsOwnRequest) {
 // An answer to another request (an earlier drop's, arriving late; another program's) is not this
 // read's, whatever its property holds.
 TEST(SelectionRead, AnAnswerToAnotherRequestIsNotTaken) {
-  ConversionAnswer others[] = {answer(), answer(), answer(), answer()};
+  Conversion others[] = {answer(), answer(), answer(), answer()};
   others[0].requestor = 8;
   others[1].selection = 4;
   others[2].target = other;
   others[3].property = 41;
-  for (const ConversionAnswer& n : others) {
+  for (const Conversion& n : others) {
     SelectionRead read(request, incr);
     EXPECT_FALSE(read.notice(n));
     EXPECT_EQ(read.state(), State::waiting_for_notice);
@@ -57,7 +57,7 @@ TEST(SelectionRead, AnAnswerToAnotherRequestIsNotTaken) {
     EXPECT_EQ(read.data(), "");
   }
   // Owners that put another time stamp in the answer still answer this request.
-  ConversionAnswer own_time = answer();
+  Conversion own_time = answer();
   own_time.time = 0;
   SelectionRead read(request, incr);
   EXPECT_TRUE(read.notice(own_time));
