@@ -17,6 +17,10 @@
 #                     the Debian packages (with their exact versions) that own the programs named,
 #                     one a line, for the key of a cache entry that they build; fails when one is
 #                     not installed
+#   tree_changes [ROOT]
+#                     how many files of the checkout (ROOT, else this one) differ from its commit:
+#                     changed, added or removed ones, and files git does not track and does not
+#                     ignore, which a build may take in as well (an untracked src/tcl.h, say)
 #   sorted            sort in byte order, whatever the locale says (LC_COLLATE loses to LC_ALL)
 #   glibc_needed FILE the newest symbol version of the GNU C library that the program needs
 #   elf_check NAME FILE ALLOWED
@@ -60,6 +64,10 @@ toolchain_key() {
 
 sorted() {
   LC_ALL=C sort "$@"
+}
+
+tree_changes() {
+  git -C "${1:-$vantrel_root}" status --porcelain --untracked-files=all | wc -l
 }
 
 glibc_needed() {

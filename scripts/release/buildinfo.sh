@@ -23,7 +23,7 @@ esac
 commit=${VANTREL_COMMIT:-$(git -C "$vantrel_root" rev-parse HEAD)}
 # Whether the tree differed from the commit (VANTREL_UNCOMMITTED, where it was told from outside,
 # as in the Linux build root): a release is built from a commit, as it stands.
-uncommitted=${VANTREL_UNCOMMITTED:-$(git -C "$vantrel_root" status --porcelain --untracked-files=no | wc -l)}
+uncommitted=${VANTREL_UNCOMMITTED:-$(tree_changes)}
 source_line="commit $commit of the Vantrel repository."
 [ "$uncommitted" = 0 ] ||
   source_line="commit $commit of the Vantrel repository, with changes that were not committed: no release."

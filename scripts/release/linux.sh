@@ -38,7 +38,7 @@ export VANTREL_CACHE=$vantrel_cache VANTREL_CACHE_LOG=$out/cache-entries.txt
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export VANTREL_COMMIT=${VANTREL_COMMIT:-$(git -C "$root" rev-parse HEAD)}
 # Whether the tree differs from the commit, which BUILDINFO says (the build root has no git).
-export VANTREL_UNCOMMITTED=${VANTREL_UNCOMMITTED:-$(git -C "$root" status --porcelain --untracked-files=no | wc -l)}
+export VANTREL_UNCOMMITTED=${VANTREL_UNCOMMITTED:-$(tree_changes "$root")}
 export TZ=UTC LC_ALL=C
 # The architectures built (a release has both; VANTREL_LINUX_ARCHES may name one, and BUILDINFO
 # then names that one).

@@ -32,7 +32,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/lib/common.sh"
 # shellcheck source=scripts/lib/cache.sh
 . "$here/lib/cache.sh"
-if ! git -C "$vantrel_root" diff --quiet HEAD; then
+if [ "$(tree_changes)" != 0 ]; then
   echo "reproducible: the checkout has changes that are not committed; a release is built" \
     "from a commit" >&2
   exit 1

@@ -3,7 +3,8 @@
 # checked-out commit, it holds every download once, with one SHA256SUMS that checks; it refuses a
 # build of another commit, a build from a tree with changes that were not committed, a build whose
 # files no longer match its own SHA256SUMS, a missing download, and an FFmpeg source archive that
-# the two builds hold in different bytes.
+# the two builds hold in different bytes; and a tree with a file that git does not track counts
+# as changed.
 #   gather_test.sh SOURCE_DIR   (a CTest test)
 set -uo pipefail
 src=${1:?usage: gather_test.sh SOURCE_DIR}
@@ -73,5 +74,25 @@ for case in "${cases[@]}"; do
   fi
   [ ! -e "$work/release/SHA256SUMS" ] || fail "$what: a release was left"
 done
+# A file that git does not track (and does not ignore) is a change too: the build may take it in.
+# A clone of the commit with these scripts committed in it, so that it stands as a clean tree.
+git clone -q "$src" "$work/clone"
+cp -R "$src/scripts/." "$work/clone/scripts/"
+git -C "$work/clone" add -A
+git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -q -m scripts --allow-empty
+source_of() {
+  VANTREL_COMMIT=$head SOURCE_DATE_EPOCH=0 bash "$work/clone/scripts/release/buildinfo.sh" windows |
+    sed -n 's/^Source: //p'
+}
+said=$(source_of)
+[[ $said == "commit $head of the Vantrel repository." ]] || fail "a clean clone's BUILDINFO says: $said"
+: >"$work/clone/src/tcl.h"
+said=$(source_of)
+[[ $said == *"not committed"* ]] || fail "with an untracked src/tcl.h, BUILDINFO says: $said"
+rm "$work/clone/src/tcl.h"
+mkdir -p "$work/clone/build"
+: >"$work/clone/build/ignored"
+said=$(source_of)
+[[ $said != *"not committed"* ]] || fail "a file in the ignored build folder counts as a change"
 [ "$failed" -eq 0 ] && echo "gather: every case as expected"
 exit "$failed"
