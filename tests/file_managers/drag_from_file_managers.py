@@ -18,6 +18,8 @@
 # Qt), else in the view's picture: in a folder that holds nothing else, what is drawn in the view
 # is the selected items. Prints a line for each file manager, case and program; exits 1 when one
 # failed, or a file manager could not be driven (which it names, with the reason).
+# To look into a failure: VANTREL_FM_CASES=N runs the first N cases alone, and
+# VANTREL_FM_SHOTS=FOLDER keeps a picture of the screen just before each release.
 import json
 import os
 import shutil
