@@ -31,27 +31,16 @@ std::string percent_decoded(std::string_view s) {
   return out;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The path part of a `file:` URI of this machine, still escaped; none for any other line.
 std::optional<std::string_view> local_file_part(std::string_view line, std::string_view this_host) {
-  if (line.size() < 5 || !equal_ignoring_ascii_case(line.substr(0, 5), "file:")) return {};
+  if (ascii_lower(line.substr(0, 5)) != "file:") return {};
   std::string_view rest = line.substr(5);
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return {};
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !equal_ignoring_ascii_case(host, "localhost") &&
-        !(!this_host.empty() && equal_ignoring_ascii_case(host, this_host)))
-      return {};
+    const std::string host = ascii_lower(rest.substr(0, slash));
+    if (!host.empty() && host != "localhost" && host != ascii_lower(this_host)) return {};
     rest.remove_prefix(slash);
   }
   if (!rest.starts_with('/')) return {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.hpp"
+
 namespace vantrel {
 namespace {
 
@@ -38,10 +40,7 @@ std::string path_extension(std::string_view path, Os os) {
   while (lead < last.size() && last[lead] == '.') ++lead;
   const std::size_t dot = last.rfind('.');
   if (dot == std::string_view::npos || dot < lead) return "";
-  std::string ext(last.substr(dot));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  return ascii_lower(last.substr(dot));
 }
 
 std::vector<std::string> split_search_path(std::string_view list, Os os) {

@@ -130,6 +130,13 @@ void keep_only(std::string& text, std::string_view part) {
   text.erase(0, begin);
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 std::string trim_field(std::string_view text) {
   const auto junk = [](char c) { return c == ' ' || c == '"'; };
   std::size_t begin = 0;

@@ -29,6 +29,9 @@ std::string_view trim_white_space_view(std::string_view text);
 /// megabytes).
 void keep_only(std::string& text, std::string_view part);
 
+/// `text` with its ASCII capitals made small letters; every other byte as it is.
+std::string ascii_lower(std::string_view text);
+
 /// Removes spaces and double quotes, in any mix, from both ends. Other white space stays.
 std::string trim_field(std::string_view text);
 

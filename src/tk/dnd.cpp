@@ -17,6 +17,21 @@ namespace tk {
 namespace {
 
 #if !defined(_WIN32) && !defined(__APPLE__)
+// Makes one `Watch` for the interpreter's main window, once (under `key`), tied to the
+// interpreter's life.
+template <typename Watch>
+void attach_once(Tcl_Interp* interp, const char* key) {
+  const Tk_Window main = Tk_MainWindow(interp);
+  if (!main || Tcl_GetAssocData(interp, key, nullptr)) return;
+  auto watch = std::make_unique<Watch>(interp, main);
+  Tcl_SetAssocData(
+      interp, key,
+      [](ClientData data, Tcl_Interp*) {
+        const std::unique_ptr<Watch> owned(static_cast<Watch*>(data));
+      },
+      watch.release());
+}
+
 // While the program answers a drop, tkdnd reads the drag source's window (its list of types) and
 // sends it XdndStatus and XdndFinished. A source that has quit or crashed by then (a file
 // manager's transient window, say) leaves those requests to fail with BadWindow, reported at a
@@ -26,7 +41,7 @@ namespace {
 // still reaches Tk's handling.
 class DropSourceErrors {
  public:
-  explicit DropSourceErrors(Tk_Window main)
+  DropSourceErrors(Tcl_Interp*, Tk_Window main)
       : display_(Tk_Display(main)),
         messages_{Tk_InternAtom(main, "XdndEnter"), Tk_InternAtom(main, "XdndPosition"),
                   Tk_InternAtom(main, "XdndDrop"), Tk_InternAtom(main, "XdndLeave")},
@@ -40,21 +55,9 @@ class DropSourceErrors {
   DropSourceErrors(const DropSourceErrors&) = delete;
   DropSourceErrors& operator=(const DropSourceErrors&) = delete;
 
-  /// Ties the watch to the interpreter's life.
-  static void attach(Tcl_Interp* interp) {
-    const Tk_Window main = Tk_MainWindow(interp);
-    if (!main || Tcl_GetAssocData(interp, key, nullptr)) return;
-    auto watch = std::make_unique<DropSourceErrors>(main);
-    Tcl_SetAssocData(interp, key, &DropSourceErrors::detach, watch.release());
-  }
-
- private:
   static constexpr const char* key = "vantrel::drop_source_errors";
 
-  static void detach(ClientData self, Tcl_Interp*) {
-    const std::unique_ptr<DropSourceErrors> owned(static_cast<DropSourceErrors*>(self));
-  }
-
+ private:
   // Every X event passes here before Tk dispatches it; an XDND message names its source first.
   static int on_event(ClientData data, XEvent* event) {
     auto* self = static_cast<DropSourceErrors*>(data);
@@ -97,13 +100,16 @@ class DropSourceErrors {
 // bridges from Wayland (wlroots') ignore it, so that the Wayland source (a Qt file manager) waits
 // for ever and starts no drag again. The program takes XdndDrop before tkdnd sees it: the drop's
 // handling stays tkdnd's (its drop procedure, with the program's mends), and the answer to the
-// source is the program's own.
+// source is the program's own. The compositors' bridges from Wayland send XdndLeave right after
+// XdndDrop, which arrives while the drop's data are read: the drag has ended, the drop has not,
+// and that Leave is not handed on to undo it.
 class OwnDropAnswers {
  public:
   OwnDropAnswers(Tcl_Interp* interp, Tk_Window main)
       : interp_(interp),
         display_(Tk_Display(main)),
         drop_(Tk_InternAtom(main, "XdndDrop")),
+        leave_(Tk_InternAtom(main, "XdndLeave")),
         finished_(Tk_InternAtom(main, "XdndFinished")),
         actions_{Tk_InternAtom(main, "XdndActionCopy"), Tk_InternAtom(main, "XdndActionMove"),
                  Tk_InternAtom(main, "XdndActionLink"), Tk_InternAtom(main, "XdndActionAsk"),
@@ -114,26 +120,16 @@ class OwnDropAnswers {
   OwnDropAnswers(const OwnDropAnswers&) = delete;
   OwnDropAnswers& operator=(const OwnDropAnswers&) = delete;
 
-  static void attach(Tcl_Interp* interp) {
-    const Tk_Window main = Tk_MainWindow(interp);
-    if (!main || Tcl_GetAssocData(interp, key, nullptr)) return;
-    auto answers = std::make_unique<OwnDropAnswers>(interp, main);
-    Tcl_SetAssocData(interp, key, &OwnDropAnswers::detach, answers.release());
-  }
-
- private:
   static constexpr const char* key = "vantrel::own_drop_answers";
 
-  static void detach(ClientData self, Tcl_Interp*) {
-    const std::unique_ptr<OwnDropAnswers> owned(static_cast<OwnDropAnswers*>(self));
-  }
-
+ private:
   static int on_event(ClientData data, XEvent* event) {
     auto* self = static_cast<OwnDropAnswers*>(data);
     if (event->type != ClientMessage || event->xclient.display != self->display_ ||
-        event->xclient.message_type != self->drop_ ||
         !Tk_IdToWindow(self->display_, event->xclient.window))
       return 0;
+    if (event->xclient.message_type == self->leave_) return self->dropping_ ? 1 : 0;
+    if (event->xclient.message_type != self->drop_) return 0;
     // A copy: the event's storage is Tk's, and the drop runs the event loop meanwhile.
     const XClientMessageEvent drop = event->xclient;
     self->answer(drop, self->handle(drop));
@@ -179,7 +175,7 @@ class OwnDropAnswers {
 
   Tcl_Interp* interp_;
   Display* display_;
-  Atom drop_, finished_;
+  Atom drop_, leave_, finished_;
   std::array<Atom, 5> actions_;
   bool dropping_ = false;
 };
@@ -328,24 +324,10 @@ if {[tk windowingsystem] eq "x11"
     if {![info exists ::tkdnd::xdnd::_drop_target] || $::tkdnd::xdnd::_drop_target eq ""} {
       return refuse_drop
     }
-    set ::tkdnd::xdnd::_reading_drop 1
-    set failed [catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]
-    set ::tkdnd::xdnd::_reading_drop 0
-    if {$failed} {
+    if {[catch {::tkdnd::xdnd::_HandleXdndDropRaising {*}$args} action]} {
       return refuse_drop
     }
     return $action
-  }
-}
-# The compositors' bridges from Wayland send XdndLeave right after XdndDrop, which arrives while
-# the drop's data are read: the drag has ended, the drop has not, and it is not undone.
-if {[tk windowingsystem] eq "x11"
-    && [info procs ::tkdnd::xdnd::_HandleXdndLeave] ne ""
-    && [info procs ::tkdnd::xdnd::_HandleXdndLeaveAlways] eq ""} {
-  rename ::tkdnd::xdnd::_HandleXdndLeave ::tkdnd::xdnd::_HandleXdndLeaveAlways
-  proc ::tkdnd::xdnd::_HandleXdndLeave {args} {
-    if {[info exists ::tkdnd::xdnd::_reading_drop] && $::tkdnd::xdnd::_reading_drop} return
-    tailcall ::tkdnd::xdnd::_HandleXdndLeaveAlways {*}$args
   }
 }
 # tkdnd 2.6 waits for the data in a loop of its own that an unrelated event ends before the
@@ -378,10 +360,10 @@ vantrel::Expected<void, std::string> load_tkdnd(Interp& interp) {
   // Without the mends drops still work wherever the target is the toplevel's direct child.
   (void)interp.eval(x11_mends);
 #if !defined(_WIN32) && !defined(__APPLE__)
-  DropSourceErrors::attach(interp.raw());
+  attach_once<DropSourceErrors>(interp.raw(), DropSourceErrors::key);
   if (const CallResult x11 = interp.eval("info procs ::tkdnd::xdnd::_HandleXdndDrop");
       x11 && !x11->empty())
-    OwnDropAnswers::attach(interp.raw());
+    attach_once<OwnDropAnswers>(interp.raw(), OwnDropAnswers::key);
 #endif
   return {};
 }

@@ -435,7 +435,7 @@ def drag(desktop, start, end):
     time.sleep(3)
 
 
-def find_start(desktop, fm, case, folder, process, work):
+def find_start(desktop, fm, case, process, work):
     """Selects every item of the case in the file manager's view and returns where to press the
     first, and how it was found; or (None, the reason the file manager cannot be driven)."""
     name, command, bus_name, _, by_name, _ = fm
@@ -529,7 +529,7 @@ def run_case(desktop, fm, case, apps, work, results):
     process = subprocess.Popen([*command, folder], stdout=log, stderr=log,
                                env={**os.environ, **desktop.environment})
     try:
-        start, how = find_start(desktop, fm, case, folder, process, work)
+        start, how = find_start(desktop, fm, case, process, work)
         if start is None:
             return fail(results, name, title, how)
         for app_name in apps:
