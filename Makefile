@@ -105,7 +105,7 @@ test-file-managers: build
 	bash scripts/test/file-managers.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The same drags on a Wayland desktop, as GNOME's and KDE's default sessions are: GNOME Files,
-# Dolphin, Thunar and Nemo as Wayland programs on a compositor of its own (sway, headless), the
+# Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs on a compositor of its own (sway, headless), the
 # program under XWayland.
 test-wayland: build
 	bash scripts/setup.sh wayland

@@ -6,8 +6,8 @@
 #   an X server with a window manager (openbox): GNOME Files, Dolphin, Thunar, Caja, Nemo,
 #   PCManFM, PCManFM-Qt and Xfe, as Debian ships them;
 #   with --wayland, a Wayland compositor (sway, headless) with XWayland, as GNOME's and KDE's
-#   default sessions are: GNOME Files, Dolphin, Thunar and Nemo as Wayland programs, the program an
-#   X11 one.
+#   default sessions are: GNOME Files, Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs,
+#   the program an X11 one.
 #   file-managers.sh [--wayland] BUILD TARBALL [FILE_MANAGER...]   (the packages of the file
 #                                                      managers, by name, all of them unless named)
 set -euo pipefail

@@ -33,7 +33,8 @@ import pyatspi
 # The file managers: the name shown, the program and its arguments before the folder, the name
 # its application has on the accessibility bus, the Debian package, whether its view tells its
 # items' places by name there (else they are found in the view's picture), and, for those that run
-# on Wayland here, their Wayland application id (else None).
+# on Wayland (all but Caja, which opens an X display alone, GTK 2's PCManFM and FOX's Xfe), their
+# Wayland application id (else None).
 FILE_MANAGERS = [
     ("GNOME Files", ["nautilus", "--new-window"], "org.gnome.Nautilus", "nautilus", True,
      "org.gnome.Nautilus"),
@@ -42,7 +43,7 @@ FILE_MANAGERS = [
     ("Caja", ["caja", "--no-desktop"], "caja", "caja", True, None),
     ("Nemo", ["nemo", "--no-desktop"], "nemo", "nemo", False, "nemo"),
     ("PCManFM", ["pcmanfm", "--new-win"], "pcmanfm", "pcmanfm", False, None),
-    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True, None),
+    ("PCManFM-Qt", ["pcmanfm-qt", "--new-window"], "pcmanfm-qt", "pcmanfm-qt", True, "pcmanfm-qt"),
     # Xfe's folder tree would show the other folders of /tmp: its one-panel view alone.
     ("Xfe", ["xfe", "--panel", "1"], None, "xfe", False, None),
 ]
@@ -599,9 +600,9 @@ def main():
         print(f"== {fm[0]} ({fm[3]} {version}) on {desktop.name}", flush=True)
         # wlroots (0.15) takes no XdndFinished from an XWayland window once it has sent that
         # window its XdndLeave, which it does right after the drop: a GTK 4 or Qt source then
-        # waits for the end of its drag for ever and starts no other. GNOME Files and Dolphin
-        # are started again for each drag there.
-        once = desktop.name == "sway" and fm[3] in ("nautilus", "dolphin")
+        # waits for the end of its drag for ever and starts no other. GNOME Files, Dolphin and
+        # PCManFM-Qt are started again for each drag there.
+        once = desktop.name == "sway" and fm[3] in ("nautilus", "dolphin", "pcmanfm-qt")
         for case in CASES[:int(os.environ.get("VANTREL_FM_CASES") or len(CASES))]:
             for targets in ([[a] for a in apps] if once else [apps]):
                 before = len(results)
