@@ -138,6 +138,7 @@ class X11:
         if fm[2] is None:
             for window in self.window_ids(fm, process):
                 run("xdotool", "windowsize", window, 800, 600, "windowmove", window, 0, 0)
+        return True
 
     def windows_of(self, fm, process):
         """The file manager's windows on the screen: (x, y, width, height) each."""
@@ -214,8 +215,12 @@ class Sway:
         run("swaymsg", "-q", f"[pid={pid}] resize set 700 300, move position {x} {y}")
 
     def place_file_manager(self, fm, process):
+        # Its window may be on the accessibility bus before sway has mapped it.
+        if not wait_for(lambda: self.windows_of(fm, process), LOADED):
+            return False
         run("swaymsg", "-q", f'[app_id="{fm[5]}"] move position 0 0')
         time.sleep(0.5)
+        return True
 
     def windows_of(self, fm, process):
         return [(r["x"], r["y"], r["width"], r["height"]) for _, name, r in self.views()
@@ -447,7 +452,8 @@ def find_start(desktop, fm, case, process, work):
         windows = wait_for(lambda: desktop.windows_of(fm, process), LOADED)
         if not windows:
             return None, "its window did not appear"
-        desktop.place_file_manager(fm, process)
+        if not desktop.place_file_manager(fm, process):
+            return None, f"its window did not appear on {desktop.name}"
         time.sleep(2.5)
         window = max(desktop.windows_of(fm, process), key=lambda b: b[2] * b[3])
         # A click on the window's lower middle (its list, below the items) gives it the keyboard.
@@ -465,7 +471,8 @@ def find_start(desktop, fm, case, process, work):
     app = atspi_app(bus_name)
     if app is None:
         return None, "its window did not appear on the accessibility bus"
-    desktop.place_file_manager(fm, process)
+    if not desktop.place_file_manager(fm, process):
+        return None, f"its window did not appear on {desktop.name}"
     time.sleep(2.5)
     offset = (0, 0)
     if by_name or desktop.name != "x11":
