@@ -1,7 +1,8 @@
 #include "platform/c_numbers.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -45,30 +46,6 @@ bool written_as_zero(std::string_view number) {
   return true;
 }
 
-// A finite value's decimal digits (no trailing zeros; "0" for zero) and the exponent of the
-// first, with `precision` digits after the first, rounded as the standard streams round.
-struct Digits {
-  std::string digits;
-  int exponent = 0;
-};
-
-Digits scientific_digits(double magnitude, int precision) {
-  // The standard streams write in the classic ("C") locale's notation, whatever the global one.
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out.setf(std::ios::scientific, std::ios::floatfield);
-  out.precision(precision);
-  out << magnitude;
-  const std::string text = out.str();  // "d.ddde+XX"
-  const std::size_t e = text.find('e');
-  Digits d;
-  for (std::size_t i = 0; i < e; ++i)
-    if (is_digit(text[i])) d.digits += text[i];
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  d.exponent = std::stoi(text.substr(e + 1));
-  return d;
-}
-
 }  // namespace
 
 std::optional<CNumber> read_c_number(std::string_view text) {
@@ -87,39 +64,41 @@ std::optional<CNumber> read_c_number(std::string_view text) {
 }
 
 std::string c_number(double value) {
+  if (std::isnan(value)) return "NaN";
   const std::string sign = std::signbit(value) ? "-" : "";
+  if (std::isinf(value)) return sign + "Inf";
   const double magnitude = std::fabs(value);
-  if (magnitude == 0) return sign + "0";
-  if (!std::isfinite(value)) return sign + (std::isnan(value) ? "nan" : "inf");
-  // The fewest digits that read back as the same value.
-  constexpr int most = std::numeric_limits<double>::max_digits10;
-  Digits d;
-  for (int precision = 0; precision < most; ++precision) {
-    d = scientific_digits(magnitude, precision);
-    std::string back =
-        d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" + std::to_string(d.exponent);
-    const std::optional<CNumber> read = read_c_number(back);
-    if (read && read->value == magnitude) break;
-  }
-  const std::string& digits = d.digits;
-  const int count = static_cast<int>(digits.size());
-  std::string text;
-  if (d.exponent >= -4 && d.exponent < most) {
-    if (d.exponent < 0) {
-      text = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + digits;
-    } else if (count <= d.exponent + 1) {
-      text = digits + std::string(static_cast<std::size_t>(d.exponent + 1 - count), '0');
-    } else {
-      text = digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
-             digits.substr(static_cast<std::size_t>(d.exponent + 1));
-    }
+  if (magnitude == 0) return sign + "0.0";
+  // The fewest digits that read back as the same value, as "d.ddde-XX"; the library's
+  // conversion depends on no locale.
+  std::array<char, 32> buffer{};
+  const std::to_chars_result written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                                     magnitude, std::chars_format::scientific);
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (const char c : text.substr(0, e))
+    if (is_digit(c)) digits += c;
+  int exponent = 0;
+  const std::string_view power = text.substr(e + 1);
+  std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(),
+                  exponent);
+  const auto count = static_cast<int>(digits.size());
+  std::string out;
+  if (exponent < -4 || exponent > 16) {
+    // Tcl's exponent: a sign and no leading zeros.
+    out = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + "e" +
+          (exponent < 0 ? "-" : "+") + std::to_string(exponent < 0 ? -exponent : exponent);
+  } else if (exponent < 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else if (count <= exponent + 1) {
+    // A whole number keeps its point, as Tcl writes a double.
+    out = digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0') + ".0";
   } else {
-    // As C's "%g" writes an exponent: a sign and at least two digits.
-    const int e = d.exponent < 0 ? -d.exponent : d.exponent;
-    text = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + "e" +
-           (d.exponent < 0 ? "-" : "+") + (e < 10 ? "0" : "") + std::to_string(e);
+    const auto point = static_cast<std::size_t>(exponent + 1);
+    out = digits.substr(0, point) + "." + digits.substr(point);
   }
-  return sign + text;
+  return sign + out;
 }
 
 }  // namespace vantrel

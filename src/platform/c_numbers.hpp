@@ -1,6 +1,5 @@
-// Numbers in the C locale's notation ("1.5", "96", "-2e3"), as the toolkit reads and writes them,
-// whatever the user's locale says of the decimal separator and whatever the compiler's library
-// offers (the floating-point std::from_chars and std::to_chars came with GCC 11). Pure functions.
+// Numbers in the C locale's notation ("1.5", "96.0", "-2e3"), as the toolkit reads and writes
+// them, whatever the user's locale says of the decimal separator. Pure functions.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +22,11 @@ struct CNumber {
 /// ("1e-310") is in range.
 std::optional<CNumber> read_c_number(std::string_view text);
 
-/// The value with the fewest digits that read back exactly, in plain notation while its decimal
-/// exponent lies from -4 to 16 ("10", "96", "1.5", "0.0001", "1.3333333333333333",
-/// "10000000000000000"), else in C's exponent notation ("1e+17", "1e+21", "2.5e-05"): the forms
-/// the toolkit writes itself.
+/// The value with the fewest digits that read back exactly (std::to_chars), written as Tcl writes
+/// a double: in plain notation, always with a point, while its decimal exponent lies from -4 to 16
+/// ("10.0", "96.0", "1.5", "0.0001", "1.3333333333333333", "10000000000000000.0"), else with an
+/// exponent that has a sign and no leading zeros ("1e+17", "2.5e-5", "5e-324"); "-0.0", "Inf",
+/// "-Inf" and "NaN" as Tcl writes them.
 std::string c_number(double value);
 
 }  // namespace vantrel
