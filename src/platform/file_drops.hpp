@@ -27,6 +27,18 @@ struct DropWatchRefusal {
   std::optional<SystemError> error;
 };
 
+/// Windows: whether the window also becomes an OLE drop target, beside the simple drops
+/// (WM_DROPFILES), given the integrity levels (the mandatory label's RID) of the program's token
+/// and of the shell's (Explorer's); none where the system does not say. Not for a program that
+/// runs above the shell (run as administrator): Windows keeps OLE drags from crossing up to it,
+/// and Explorer, which tries OLE first where a window has a target, would then drop nothing,
+/// where the simple drops reach the window through its message filter. Where both run at one
+/// level (UAC turned off, or Wine, which runs every program elevated) OLE drags cross.
+inline bool registers_ole_drop_target(std::optional<unsigned long> program_level,
+                                      std::optional<unsigned long> shell_level) {
+  return !(program_level && shell_level && *program_level > *shell_level);
+}
+
 /// True where the system delivers file drops to a native window itself (Windows).
 bool system_file_drops_supported();
 

@@ -10,25 +10,67 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <optional>
+#include <vector>
+
+#include "platform/drop_files.hpp"
 #include "platform/file_drops.hpp"
+#include "platform/handle.hpp"
+#include "platform/process.hpp"
 #include "platform/wide.hpp"
 #include "platform/windows_error.hpp"
 
 namespace vantrel {
 namespace {
 
-// The paths of a list of dropped files, in the system's order.
-std::vector<std::string> paths_of(HDROP drop) {
-  std::vector<std::string> paths;
-  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
-    std::wstring name(length + 1, L'\0');
-    const UINT got = ::DragQueryFileW(drop, i, name.data(), length + 1);
-    name.resize(got);
-    paths.push_back(narrow(name));
-  }
-  return paths;
+// ANSI names, read in the ANSI code page as the system reads them.
+std::string ansi_to_utf8(std::string bytes) {
+  if (bytes.empty()) return bytes;
+  const int n =
+      ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return narrow(wide);
+}
+
+// The list in a block of global memory (an HDROP is one), read only within the block's size and
+// only when it is whole; none otherwise. Another program may have made the block.
+std::optional<DropFilesList> read_global_list(HGLOBAL memory) {
+  const SIZE_T size = ::GlobalSize(memory);
+  if (size == 0) return std::nullopt;
+  const void* locked = ::GlobalLock(memory);
+  if (!locked) return std::nullopt;
+  std::optional<DropFilesList> list =
+      read_drop_files(std::string_view(static_cast<const char*>(locked), size), ansi_to_utf8);
+  ::GlobalUnlock(memory);
+  return list;
+}
+
+// The integrity level of a process's token (the RID of its mandatory label); none when the
+// system does not say.
+std::optional<unsigned long> integrity_level(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  const Handle owned(token);
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+  if (size < sizeof(TOKEN_MANDATORY_LABEL)) return std::nullopt;
+  std::vector<unsigned char> buffer(size);
+  if (!::GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size))
+    return std::nullopt;
+  const PSID sid = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+  if (!::IsValidSid(sid) || *::GetSidSubAuthorityCount(sid) == 0) return std::nullopt;
+  return *::GetSidSubAuthority(sid, *::GetSidSubAuthorityCount(sid) - 1u);
+}
+
+// The shell's (Explorer's) integrity level; none without a shell, or when the system does not say.
+std::optional<unsigned long> shell_integrity_level() {
+  const HWND shell = ::GetShellWindow();
+  DWORD id = 0;
+  if (!shell || !::GetWindowThreadProcessId(shell, &id) || id == 0) return std::nullopt;
+  const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.valid()) return std::nullopt;
+  return integrity_level(process.get());
 }
 
 FORMATETC file_list_format() {
@@ -56,8 +98,9 @@ class DropTarget final : public IDropTarget {
   ULONG STDMETHODCALLTYPE Release() override { return ::InterlockedDecrement(&references_); }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
+    // While a merge runs, a drag is answered at once, from here, and is not taken.
     FORMATETC format = file_list_format();
-    files_ = data && data->QueryGetData(&format) == S_OK;
+    files_ = data && !waiting_for_child() && data->QueryGetData(&format) == S_OK;
     return answer(at, effect);
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL at, DWORD* effect) override {
@@ -72,16 +115,17 @@ class DropTarget final : public IDropTarget {
     const DWORD allowed = *effect;
     *effect = DROPEFFECT_NONE;
     files_ = false;
-    if (!data || !takes(at)) return S_OK;
+    if (!data || waiting_for_child() || !takes(at)) return S_OK;
     FORMATETC format = file_list_format();
     STGMEDIUM medium{};
     if (data->GetData(&format, &medium) != S_OK) return S_OK;
-    FileDrop d;
-    if (void* locked = ::GlobalLock(medium.hGlobal)) {
-      d.paths = paths_of(static_cast<HDROP>(locked));
-      ::GlobalUnlock(medium.hGlobal);
-    }
+    // Only a list in global memory, and only a whole one, is read.
+    const std::optional<DropFilesList> list =
+        medium.tymed == TYMED_HGLOBAL ? read_global_list(medium.hGlobal) : std::nullopt;
     ::ReleaseStgMedium(&medium);
+    if (!list) return S_OK;
+    FileDrop d;
+    d.paths = list->paths;
     d.x = at.x;
     d.y = at.y;
     *effect = allowed & DROPEFFECT_COPY;
@@ -104,7 +148,8 @@ class DropTarget final : public IDropTarget {
   }
   HRESULT answer(POINTL at, DWORD* effect) const {
     if (!effect) return E_INVALIDARG;
-    *effect = files_ && takes(at) ? (*effect & DROPEFFECT_COPY) : DROPEFFECT_NONE;
+    *effect =
+        files_ && !waiting_for_child() && takes(at) ? (*effect & DROPEFFECT_COPY) : DROPEFFECT_NONE;
     return S_OK;
   }
 
@@ -131,12 +176,15 @@ namespace {
 
 const wchar_t* const state_property = L"vantrel.file_drops";
 
-FileDrop read_drop(HWND window, HDROP drop) {
+// The drop's list and point; none when the list is not whole.
+std::optional<FileDrop> read_drop(HWND window, HDROP drop) {
+  const std::optional<DropFilesList> list = read_global_list(static_cast<HGLOBAL>(drop));
+  if (!list) return std::nullopt;
   FileDrop d;
-  d.paths = paths_of(drop);
-  POINT point{};
-  ::DragQueryPoint(drop, &point);  // in the client area of the window that took the drop
-  ::ClientToScreen(window, &point);
+  d.paths = list->paths;
+  // In the client area of the window that took the drop, unless it names the screen.
+  POINT point{list->x, list->y};
+  if (!list->non_client) ::ClientToScreen(window, &point);
   d.x = point.x;
   d.y = point.y;
   return d;
@@ -157,13 +205,14 @@ LRESULT CALLBACK watching_procedure(HWND window, UINT message, WPARAM wparam, LP
   const WNDPROC previous = state->previous;
   if (message == WM_DROPFILES) {
     const HDROP drop = reinterpret_cast<HDROP>(wparam);
-    const FileDrop d = read_drop(window, drop);
+    const std::optional<FileDrop> d = read_drop(window, drop);
     ::DragFinish(drop);
+    if (!d) return 0;
     // The one place where a failure of a system drop ends: no exception may cross into the
     // system's code that called this procedure, and drops report nothing, so the drop is
     // simply not handled further. A drop that would not be taken there is refused.
     try {
-      if (!state->takes || state->takes(d.x, d.y)) state->handler(d);
+      if (!state->takes || state->takes(d->x, d->y)) state->handler(*d);
     } catch (...) {
     }
     return 0;
@@ -206,10 +255,13 @@ Expected<std::unique_ptr<FileDropWatch>, DropWatchRefusal> FileDropWatch::start(
   ::ChangeWindowMessageFilterEx(window, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   ::ChangeWindowMessageFilterEx(window, 0x0049 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);
   // The OLE drop target beside the simple drops, which stay for the sources that post them: a
-  // thread whose COM was set up otherwise (or that cannot have OLE) keeps those alone.
+  // thread whose COM was set up otherwise (or that cannot have OLE) keeps those alone, and so
+  // does a program that runs above the shell.
   const HRESULT ole = ::OleInitialize(nullptr);
   state->ole = SUCCEEDED(ole);
-  if (state->ole) state->registered = ::RegisterDragDrop(window, &state->target) == S_OK;
+  if (state->ole &&
+      registers_ole_drop_target(integrity_level(::GetCurrentProcess()), shell_integrity_level()))
+    state->registered = ::RegisterDragDrop(window, &state->target) == S_OK;
   return std::make_unique<FileDropWatch>(std::move(state));
 }
 

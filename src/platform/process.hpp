@@ -52,6 +52,11 @@ struct Finished {
 /// exhausted, a thread that cannot be started); the child is then ended and reaped.
 Expected<Finished, RunFailure> run_captured(const RunOptions& options);
 
+/// Windows: whether this thread is inside `run_captured`, waiting for its child. Calls that other
+/// programs make into the thread meanwhile (an OLE drag over the window) are answered there, and
+/// answer at once that nothing is taken.
+bool waiting_for_child();
+
 /// Starts the program like `run_captured` does, without waiting for it or capturing its output.
 /// The child is reaped later by `reap_detached_children`.
 Expected<void, RunFailure> start_detached(const RunOptions& options);

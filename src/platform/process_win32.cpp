@@ -1,4 +1,6 @@
 #include <windows.h>
+// objbase.h needs the types of windows.h.
+#include <objbase.h>
 
 #include <exception>
 #include <thread>
@@ -114,40 +116,80 @@ DWORD drain_one(HANDLE pipe, std::string& sink) {
   }
 }
 
-// Anonymous pipes cannot be polled: standard error is drained on a helper thread while this one
-// drains standard output, so a child writing much to either never stalls. A drain that throws
+thread_local int child_waits = 0;
+
+// Counts this thread as waiting for a child while it does.
+class ChildWait {
+ public:
+  ChildWait() { ++child_waits; }
+  ~ChildWait() { --child_waits; }
+  ChildWait(const ChildWait&) = delete;
+  ChildWait& operator=(const ChildWait&) = delete;
+};
+
+// Waits for the handle to be signalled. The window's thread is an OLE drop target: a drag over the
+// window from another program calls into it, and the source (Explorer) waits for the answer. COM's
+// own wait answers those calls meanwhile, and dispatches no input: no click or key reaches the
+// window. A thread without COM waits plainly. Returns 0, or the error code of a failed wait.
+DWORD wait_answering_calls(HANDLE handle) {
+  DWORD index = 0;
+  const HRESULT waited =
+      ::CoWaitForMultipleHandles(COWAIT_DISPATCH_CALLS, INFINITE, 1, &handle, &index);
+  if (waited == S_OK) return 0;
+  if (waited != CO_E_NOTINITIALIZED) return static_cast<DWORD>(HRESULT_CODE(waited));
+  return ::WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0 ? 0 : ::GetLastError();
+}
+
+// Anonymous pipes cannot be polled: each is drained on a helper thread of its own, so a child
+// writing much to either never stalls, while this thread waits for both. A drain that throws
 // (memory exhausted) ends the child, so that the other drain reaches the end of its pipe; the
 // exception is then thrown here. A thread that cannot be started throws at once.
 Expected<void> drain(const Capture& capture, HANDLE process, Finished& into) {
-  DWORD err_failure = 0;
-  std::exception_ptr err_thrown, out_thrown;
-  std::thread err_reader([&] {
-    try {
-      err_failure = drain_one(capture.err_read.get(), into.err);
-    } catch (...) {
-      err_thrown = std::current_exception();
-      ::TerminateProcess(process, 1);
-    }
-  });
-  DWORD out_failure = 0;
-  try {
-    out_failure = drain_one(capture.out_read.get(), into.out);
-  } catch (...) {
-    out_thrown = std::current_exception();
-    ::TerminateProcess(process, 1);
+  struct Drain {
+    Drain(HANDLE p, std::string& s)
+        : pipe(p), sink(s), done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    HANDLE pipe;
+    std::string& sink;
+    Handle done;
+    DWORD failure = 0;
+    std::exception_ptr thrown;
+  };
+  Drain drains[] = {{capture.out_read.get(), into.out}, {capture.err_read.get(), into.err}};
+  for (const Drain& d : drains)
+    if (!d.done.valid()) return Unexpected(windows_error(::GetLastError()));
+  std::vector<std::thread> readers;
+  for (Drain& d : drains) {
+    readers.emplace_back([&d, process] {
+      try {
+        d.failure = drain_one(d.pipe, d.sink);
+      } catch (...) {
+        d.thrown = std::current_exception();
+        ::TerminateProcess(process, 1);
+      }
+      ::SetEvent(d.done.get());
+    });
   }
-  err_reader.join();
-  if (out_thrown) std::rethrow_exception(out_thrown);
-  if (err_thrown) std::rethrow_exception(err_thrown);
-  if (out_failure != 0 || err_failure != 0)
-    return Unexpected(windows_error(out_failure != 0 ? out_failure : err_failure));
+  DWORD wait_failure = 0;
+  {
+    const ChildWait waiting;
+    for (const Drain& d : drains)
+      if (const DWORD failed = wait_answering_calls(d.done.get()); failed != 0 && wait_failure == 0)
+        wait_failure = failed;
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (const Drain& d : drains)
+    if (d.thrown) std::rethrow_exception(d.thrown);
+  for (const Drain& d : drains)
+    if (d.failure != 0) return Unexpected(windows_error(d.failure));
+  if (wait_failure != 0) return Unexpected(windows_error(wait_failure));
   return {};
 }
 
 // The child's exit status, once it has exited.
 Expected<DWORD> wait_for(HANDLE process) {
-  if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0)
-    return Unexpected(windows_error(::GetLastError()));
+  const ChildWait waiting;
+  if (const DWORD failed = wait_answering_calls(process); failed != 0)
+    return Unexpected(windows_error(failed));
   DWORD code = 0;
   ::GetExitCodeProcess(process, &code);
   return code;
@@ -172,6 +214,10 @@ class ChildGuard {
 };
 
 }  // namespace
+
+bool waiting_for_child() {
+  return child_waits > 0;
+}
 
 Expected<Finished, RunFailure> run_captured(const RunOptions& options) {
   Expected<Capture> capture = make_capture();

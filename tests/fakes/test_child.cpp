@@ -8,7 +8,9 @@
 //                                the blocked signals (SigIgn, SigBlk), into FILE when given
 //   test_child -hide_banner ...  stands in for ffmpeg: writes a small file at the last argument,
 //                                or, when the audio input's name ends in "fails.m4a", reports
-//                                that on standard error and exits with 1
+//                                that on standard error and exits with 1; one whose name ends in
+//                                "slow fails.m4a" first writes AUDIO.started and waits (up to
+//                                five minutes) until AUDIO.go exists
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +43,28 @@ std::vector<std::string> arguments(int, char**) {
   return args;
 }
 #else
+#include <unistd.h>
+
 std::vector<std::string> arguments(int argc, char** argv) {
   return {argv, argv + argc};
 }
 #endif
+
+// Opens a file named in UTF-8.
+FILE* open_file(const std::string& name, const char* mode) {
+#ifdef _WIN32
+  const auto wide = [](const std::string& text) {
+    std::wstring w(text.size() + 1, L'\0');
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, w.data(), static_cast<int>(w.size()));
+    w.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
+    return w;
+  };
+  return _wfopen(wide(name).c_str(), wide(mode).c_str());
+#else
+  return std::fopen(name.c_str(), mode);
+#endif
+}
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = arguments(argc, argv);
@@ -88,20 +108,25 @@ int main(int argc, char** argv) {
   }
   if (mode == "-hide_banner") {
     const std::string& audio = args.size() > 7 ? args[7] : mode;
+    if (audio.size() >= 14 && audio.compare(audio.size() - 14, 14, "slow fails.m4a") == 0) {
+      if (FILE* started = open_file(audio + ".started", "wb")) std::fclose(started);
+      for (int i = 0; i < 15000; ++i) {
+        if (FILE* go = open_file(audio + ".go", "rb")) {
+          std::fclose(go);
+          break;
+        }
+#ifdef _WIN32
+        ::Sleep(20);
+#else
+        ::usleep(20000);
+#endif
+      }
+    }
     if (audio.size() >= 9 && audio.compare(audio.size() - 9, 9, "fails.m4a") == 0) {
       std::fprintf(stderr, "%s: Invalid data found when processing input\n", audio.c_str());
       return 1;
     }
-#ifdef _WIN32
-    const std::string& out = args.back();
-    std::wstring wide(out.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, out.c_str(), -1, wide.data(),
-                                        static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
-    FILE* f = _wfopen(wide.c_str(), L"wb");
-#else
-    FILE* f = std::fopen(args.back().c_str(), "wb");
-#endif
+    FILE* f = open_file(args.back(), "wb");
     if (!f) return 1;
     std::fputs("stand-in output", f);
     std::fclose(f);

@@ -14,6 +14,8 @@
 //   late             only once the target's XdndFinished has come (a target that gave up waiting),
 //                    into the property it asked for
 //   incr             in small chunks, by the INCR protocol
+//   box              only once another window has been mapped after the target's answer to the
+//                    position (the target's box), then as `never`
 // The source offers more types than fit into XdndEnter, so the target reads them from the
 // source's window. As GTK's file managers and the browsers do, it shows a picture of what it drags
 // under the pointer the whole time: a window of its own, override-redirect, on top of the screen
@@ -177,6 +179,9 @@ int main(int argc, char** argv) {
                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &picture);
   ::XMapRaised(display, icon);
   ::XSync(display, False);
+  // The windows that are mapped from now on.
+  if (vanish_at == "box")
+    ::XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   // Four types: one more than XdndEnter carries, so the list is on the source's window.
   const Atom types[] = {atom("text/uri-list"), atom("text/plain"), atom("UTF8_STRING"),
                         atom("text/x-moz-url")};
@@ -200,6 +205,10 @@ int main(int argc, char** argv) {
     send(target, "XdndPosition", 0, point + 1, CurrentTime, copy);
     vanish();
   }
+  if (vanish_at == "box")
+    wait_for([](const XEvent& e) {
+      return e.type == MapNotify && e.xmap.window != icon && e.xmap.window != source;
+    });
   send(target, "XdndDrop", 0, CurrentTime, 0, 0);
   if (vanish_at == "after-drop") vanish();
   if (vanish_at == "bridge") {

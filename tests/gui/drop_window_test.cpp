@@ -56,6 +56,8 @@ class Drops : public WindowTest {
     std::string step = "never";
     /// Whether the URIs are escaped as GTK and Qt write them, or as Xfe does ("%" alone).
     bool escaped = true;
+    /// Run once the window has answered the drag's position.
+    std::function<void()> once_answered = {};
   };
   std::string drop_from_source(const std::string& widget, int x, int y,
                                const std::vector<std::string>& paths, const Handing& handing);
@@ -426,7 +428,12 @@ std::string Drops::drop_from_source(const std::string& widget, int x, int y,
   if (spawned != 0) return "<not started>";
   int status = 0;
   bool ended = false;
+  bool answered = false;
   for (int i = 0; i < 1500 && !ended; ++i) {
+    if (handing.once_answered && !answered && read_text(answers).find("status") == 0) {
+      answered = true;
+      handing.once_answered();
+    }
     interp->check({"update"});
     ended = ::waitpid(source, &status, WNOHANG) == source;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -568,6 +575,51 @@ TEST_F(Drops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
   for (const std::string& a : answers) EXPECT_EQ(a, "status refuse\nfinished none\n");
   EXPECT_EQ(remembered(), "<none>");
   // Once the box is gone, drops are taken again.
+  EXPECT_EQ(drop_from_source(names.audio_entry, 40, 5, {video}),
+            "status accept\nfinished XdndActionCopy\n");
+  EXPECT_EQ(ui->audio_var.get(), video);
+}
+
+// A box that opens after the drag's last position was taken, before its drop (a check's box,
+// started by a key while the drag was on its way): the drop itself is refused.
+TEST_F(Drops, ADropIsRefusedWhenABoxOpensAfterItsLastPosition) {
+  const std::string video = (dir() / "v.mp4").string();
+  write_text(video, "v");
+  interp->set_var("::test::answers", (dir() / "source answers").string());
+  // The box as the toolkit shows it on X11, modal, dismissed once the source has its answer.
+  eval(
+      "rename tk_messageBox ::test::record_box\n"
+      "proc tk_messageBox {args} {\n"
+      "  ::test::record_box {*}$args\n"
+      "  after 20 ::test::dismiss_once_answered\n"
+      "  return [::tk::MessageBox {*}$args]\n"
+      "}\n"
+      "proc ::test::dismiss_once_answered {} {\n"
+      "  set f [open $::test::answers]; set t [read $f]; close $f\n"
+      "  if {[string match *finished* $t]} {set ::tk::Priv(button) ok; return}\n"
+      "  after 20 ::test::dismiss_once_answered\n"
+      "}");
+  eval("update");
+  // The audio field is empty: the check's box opens.
+  ui->video_var.set(video);
+  Handing handing{"box"};
+  handing.once_answered = [&] { eval("after idle {" + ui->merge_btn + " invoke}"); };
+  EXPECT_EQ(drop_from_source(names.audio_entry, 40, 5, {video}, handing),
+            "status accept\nfinished none\n");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "请选择有效的音频文件。");
+  EXPECT_EQ(ui->audio_var.get(), "");
+  EXPECT_EQ(ui->video_var.get(), video);
+}
+
+// A box that fails to show is not up: drops are taken as before.
+TEST_F(Drops, ABoxThatFailsToShowLeavesDropsTaken) {
+  const std::string video = (dir() / "v.mp4").string();
+  write_text(video, "v");
+  eval("proc tk_messageBox {args} {error {no box here}}");
+  ui->video_var.set(video);
+  (void)interp->call({ui->merge_btn, "invoke"});
+  eval("update");
   EXPECT_EQ(drop_from_source(names.audio_entry, 40, 5, {video}),
             "status accept\nfinished XdndActionCopy\n");
   EXPECT_EQ(ui->audio_var.get(), video);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -134,8 +135,12 @@ TEST(CNumbers, AreReadByTclAsTheirValueAndWrittenInTclsForm) {
       EXPECT_EQ(exponent(ours), exponent(*theirs)) << ours << " where Tcl writes " << *theirs;
       const std::string lead = exponent(ours).empty() ? whole_part(ours) : ours.substr(0, 2);
       EXPECT_EQ(theirs->substr(0, lead.size()), lead) << ours << " where Tcl writes " << *theirs;
-      const std::optional<CNumber> back = read_c_number(*theirs);
-      if (back && back->value == value) {
+      // Judged by the library's reading, which rounds correctly everywhere (the C runtime's under
+      // Wine does not).
+      double back = 0;
+      const auto [end, error] =
+          std::from_chars(theirs->data(), theirs->data() + theirs->size(), back);
+      if (error == std::errc() && back == value) {
         EXPECT_LE(ours.size(), theirs->size()) << ours << " where Tcl writes " << *theirs;
       }
     }

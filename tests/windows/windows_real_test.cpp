@@ -7,6 +7,7 @@
 // shlobj.h (DROPFILES) needs the types of windows.h.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +180,14 @@ class WindowsReal : public ::testing::Test {
   std::unique_ptr<Ui> ui_;
 };
 
+// The window that takes file drops at the point, as the system finds it for a drop: the one under
+// the point, or the nearest around it that accepts files.
+HWND accepting_files_at(POINT point) {
+  for (HWND w = ::WindowFromPoint(point); w; w = ::GetParent(w))
+    if (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) return w;
+  return nullptr;
+}
+
 class WindowsDrops : public WindowsReal {
  protected:
   void SetUp() override {
@@ -278,6 +287,7 @@ class WineShellSource {
   WineShellSource(const WineShellSource&) = delete;
   WineShellSource& operator=(const WineShellSource&) = delete;
   const char* name() const { return kind_ == Kind::explorer ? "Explorer" : "the Open dialog"; }
+  HWND window() const { return window_; }
   /// What was found of it, for a failure's message.
   std::string found() const {
     std::string text = std::string(name()) + ": ";
@@ -390,9 +400,10 @@ TEST_F(WindowsDrops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
   const std::optional<POINT> item = explorer.item(audio.filename());
   const std::optional<POINT> folder_item = explorer.item(out.filename());
   ASSERT_TRUE(item && folder_item) << "the items do not show: " << explorer.found();
-  const HWND watched = reinterpret_cast<HWND>(tk::native_frame(*interp_, ".").value_or(0));
   const POINT audio_field = at(ui_->audio_entry, 40, 8),
               outdir_field = at(ui_->outdir_entry, 40, 8);
+  const HWND watched = accepting_files_at(audio_field);
+  ASSERT_TRUE(watched);
   // The video field holds a file, the audio field nothing: the check fails, and its box is up
   // until the drops behind it are over.
   ui_->video_var.set(utf8(audio));
@@ -425,6 +436,209 @@ TEST_F(WindowsDrops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
   // Once the box is gone, the same drag lands.
   EXPECT_EQ(drag_from(*item, audio_field, interp_.get()), "dragged\n");
   EXPECT_EQ(ui_->audio_var.get(), utf8(audio));
+}
+
+// Whether the window's thread answers a message sent to it within a second.
+bool answers_at_once(HWND window) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000,
+                               &result) != 0;
+}
+
+// Waits up to a minute for the file to exist.
+bool wait_for_file(const fs::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return fs::exists(file);
+}
+
+// While a merge runs, the window's thread still answers the calls that reach it: a message sent
+// to it comes back at once, and Explorer's drags over it are answered from there that nothing is
+// taken, so that Explorer itself never waits for the merge. Nothing lands, and once the merge is
+// over the same drag lands.
+TEST_F(WindowsDrops, ADragDuringAMergeIsAnsweredAtOnceAndLandsNothing) {
+  fs::copy_file(fs::path(TEST_CHILD), program_ / "ffmpeg.exe");
+  const SourceFolder source_folder(L"合并中来源");
+  const fs::path& folder = source_folder.path();
+  // The stand-in tool waits, once started, until the test lets it fail.
+  const fs::path audio = folder / L"音频 slow fails.m4a", video = folder / L"视频 7.mp4",
+                 out = folder / L"输出 8";
+  fs::create_directories(out);
+  std::ofstream(audio) << "a";
+  std::ofstream(video) << "v";
+  const WineShellSource explorer(WineShellSource::Kind::explorer, folder);
+  const std::optional<POINT> item = explorer.item(video.filename());
+  const std::optional<POINT> folder_item = explorer.item(out.filename());
+  ASSERT_TRUE(item && folder_item) << "the items do not show: " << explorer.found();
+  const POINT audio_field = at(ui_->audio_entry, 40, 8),
+              outdir_field = at(ui_->outdir_entry, 40, 8);
+  const HWND watched = accepting_files_at(audio_field);
+  ASSERT_TRUE(watched);
+  ui_->audio_var.set(utf8(audio));
+  ui_->video_var.set(utf8(video));
+  ui_->outdir_var.set(utf8(folder));
+  bool started = false, window_answered = false, explorer_answered = false;
+  std::vector<std::string> answers;
+  std::thread during_the_merge([&] {
+    started = wait_for_file(fs::path(audio.wstring() + L".started"));
+    if (started) {
+      window_answered = answers_at_once(watched);
+      answers.push_back(drag_from(*item, audio_field, nullptr));
+      answers.push_back(drag_from(*folder_item, outdir_field, nullptr));
+      explorer_answered = answers_at_once(explorer.window());
+    }
+    std::ofstream(fs::path(audio.wstring() + L".go")) << "go";
+  });
+  interp_->check({ui_->merge_btn, "invoke"});
+  during_the_merge.join();
+  ASSERT_TRUE(started) << "the stand-in tool did not start";
+  EXPECT_TRUE(window_answered) << "the window did not answer during the merge";
+  EXPECT_TRUE(explorer_answered) << "Explorer hung on its drag over the window";
+  EXPECT_EQ(answers, (std::vector<std::string>{"dragged\n", "dragged\n"}));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "合并失败");
+  EXPECT_EQ(ui_->audio_var.get(), utf8(audio));
+  EXPECT_EQ(ui_->video_var.get(), utf8(video));
+  EXPECT_EQ(ui_->outdir_var.get(), utf8(folder));
+  EXPECT_FALSE(fs::exists(program_ / settings_file_name));
+  // Once the merge is over, the same drag lands.
+  EXPECT_EQ(drag_from(*item, audio_field, interp_.get()), "dragged\n");
+  EXPECT_EQ(ui_->audio_var.get(), utf8(video));
+}
+
+// A data object made for the test, whose file list is given as it is, in the medium it names.
+class MadeDataObject final : public IDataObject {
+ public:
+  MadeDataObject(std::string block, DWORD tymed) : block_(std::move(block)), tymed_(tymed) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!out) return E_POINTER;
+    *out = id == IID_IUnknown || id == IID_IDataObject ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
+    *medium = {};
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block_.size());
+    if (!memory) return E_OUTOFMEMORY;
+    if (void* to = ::GlobalLock(memory)) {
+      std::copy(block_.begin(), block_.end(), static_cast<char*>(to));
+      ::GlobalUnlock(memory);
+    }
+    if (tymed_ == TYMED_ISTREAM) {
+      ::CreateStreamOnHGlobal(memory, TRUE, &medium->pstm);
+    } else {
+      medium->hGlobal = memory;
+    }
+    medium->tymed = tymed_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+
+ private:
+  std::string block_;
+  DWORD tymed_;
+};
+
+// A drag source that drops at once, where the pointer is.
+class DropAtOnce final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!out) return E_POINTER;
+    *out = id == IID_IUnknown || id == IID_IDropSource ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override { return DRAGDROP_S_DROP; }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+// A DROPFILES block: the header, then the names as they are given (UTF-16).
+std::string drop_files(DWORD offset, const std::wstring& names) {
+  DROPFILES header{};
+  header.pFiles = offset;
+  header.fWide = TRUE;
+  std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+  block.resize(std::max<std::size_t>(block.size(), std::min<DWORD>(offset, 64)), '\0');
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
+  return block;
+}
+
+// Lists made to be read past their end, in OLE drops and in the simple message form, are not
+// read: nothing is taken, and the window stays up and takes the next whole list.
+TEST_F(WindowsDrops, AFileListThatIsNotWholeIsNotRead) {
+  const std::wstring name = (dir_ / L"音频 9.m4a").wstring();
+  std::ofstream(fs::path(name)) << "a";
+  const std::wstring whole = name + L'\0' + L'\0';
+  const struct {
+    const char* what;
+    std::string block;
+    DWORD tymed;
+    bool taken;
+  } cases[] = {
+      {"a whole list", drop_files(sizeof(DROPFILES), whole), TYMED_HGLOBAL, true},
+      {"no second NUL", drop_files(sizeof(DROPFILES), name + L'\0'), TYMED_HGLOBAL, false},
+      {"unterminated", drop_files(sizeof(DROPFILES), name), TYMED_HGLOBAL, false},
+      {"cut inside its header", drop_files(sizeof(DROPFILES), whole).substr(0, 12), TYMED_HGLOBAL,
+       false},
+      {"names beyond the block", drop_files(0x7fffff00, whole), TYMED_HGLOBAL, false},
+      {"a stream, not global memory", drop_files(sizeof(DROPFILES), whole), TYMED_ISTREAM, false},
+      {"a whole list again", drop_files(sizeof(DROPFILES), whole), TYMED_HGLOBAL, true},
+  };
+  const POINT field = at(ui_->audio_entry, 40, 8);
+  DropAtOnce source;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    MadeDataObject data(c.block, c.tymed);
+    ::SetCursorPos(field.x, field.y);
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(::DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, c.taken ? DROPEFFECT_COPY : DROPEFFECT_NONE);
+    EXPECT_EQ(ui_->audio_var.get(), c.taken ? utf8(fs::path(name)) : "");
+  }
+  // The simple message form, posted by another program with the same blocks.
+  const HWND watched = accepting_files_at(field);
+  ASSERT_TRUE(watched);
+  for (const auto& c : cases) {
+    if (c.tymed != TYMED_HGLOBAL) continue;
+    SCOPED_TRACE(std::string(c.what) + ", posted");
+    clear();
+    std::string block = c.block;
+    // The point in the window's client area: the audio field.
+    POINT client = field;
+    ::ScreenToClient(watched, &client);
+    if (block.size() >= sizeof(DROPFILES)) {
+      auto* header = reinterpret_cast<DROPFILES*>(block.data());
+      header->pt = client;
+    }
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
+    std::copy(block.begin(), block.end(), static_cast<char*>(::GlobalLock(memory)));
+    ::GlobalUnlock(memory);
+    ASSERT_TRUE(::PostMessageW(watched, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0));
+    for (int i = 0; i < 20; ++i) interp_->check({"update"});
+    EXPECT_EQ(ui_->audio_var.get(), c.taken ? utf8(fs::path(name)) : "");
+  }
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(WindowsDrops, FilesFromAnotherProgramReachTheirFieldsWithChineseNamesIntact) {
