@@ -1,16 +1,23 @@
+// Windows' DROPFILES blocks, which another program writes, are read within their bytes alone (the
+// bytes are in a block of exactly their size, where the address sanitizer sees any read past it),
+// and a list read from one has room in it for its names and their NULs.
+//
 // The drop-list parser never crashes or hangs, and its cleaning keeps to the rules: the items are
 // the list's elements as Tcl reads them (or the whole text, when it is no list); one that names
 // something is kept exactly, and any other is the element trimmed of white space once, then
 // without one pair of braces, then without one pair of matching quotes. What "names something"
 // is, is fixed here (an element of odd length) rather than asked of the file system, and the
 // rules are written out here again, apart from the program's code.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "input/drop_list.hpp"
+#include "platform/drop_files.hpp"
 #include "platform/text.hpp"
 #include "tk/lists.hpp"
 
@@ -57,6 +64,23 @@ void expect(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    const auto block = std::make_unique<char[]>(size);
+    std::copy(data, data + size, block.get());
+    std::size_t ansi_bytes = 0;
+    const auto list =
+        vantrel::read_drop_files(std::string_view(block.get(), size), [&](std::string bytes) {
+          ansi_bytes += bytes.size() + 1;
+          return bytes;
+        });
+    if (list) {
+      expect(size >= 20);
+      // UTF-8 takes at most three bytes for each UTF-16 unit.
+      std::size_t units = 0;
+      for (const std::string& p : list->paths) units += p.size() / 3 + 1;
+      expect(ansi_bytes <= size - 20 && units <= size - 20);
+    }
+  }
   // Drops arrive as text: what Tcl hands over is valid UTF-8.
   const std::string text =
       vantrel::valid_utf8(std::string(reinterpret_cast<const char*>(data), size));
