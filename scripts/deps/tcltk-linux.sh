@@ -3,7 +3,9 @@
 # deps/sources.pin (the same Tcl/Tk as the Windows program): static libraries, threads on, Xft for
 # the fonts, and no screen-saver extension, so that the program needs of the system only the C
 # library, X11, Xft, Xext, fontconfig, FreeType and zlib. Cached outside the checkout, keyed by the
-# source files the .dsc names, the configure line, the toolchain's packages and this script.
+# source files the .dsc names, the configure line, the toolchain's packages, the packages of every
+# header the build reads (checked after each build against the headers it did read) and this
+# script.
 #
 # Reproducible: configured for a neutral prefix (the paths Tcl's and Tk's package configuration
 # and Tcl's package path record name no folder of the machine) and installed elsewhere, with the
@@ -36,16 +38,24 @@ esac
 tcl_flags="--disable-shared --enable-threads --prefix=$tcltk_neutral$host_flag"
 tk_flags="$tcl_flags --enable-xft --disable-xss"
 
+# Every package whose files the build reads (its headers; the check after the build finds any
+# other), by its version in the key.
+if [ "$arch" = x86_64 ]; then
+  cc=gcc
+  packages=(libc6-dev linux-libc-dev libx11-dev x11proto-dev libxft-dev libfontconfig-dev
+    libfreetype-dev libxrender-dev libxext-dev zlib1g-dev)
+else
+  cc=aarch64-linux-gnu-gcc
+  packages=(libc6-dev-arm64-cross linux-libc-dev-arm64-cross libx11-dev:arm64 x11proto-dev
+    libxft-dev:arm64 libfontconfig-dev:arm64 libfreetype-dev:arm64 libxrender-dev:arm64
+    libxext-dev:arm64 zlib1g-dev:arm64)
+fi
+compiler_headers=$(compiler_headers_key "$cc")
 tcltk_sources
 key=$( { printf '%s\n' "${tcltk_shas[@]}" "$tcl_flags" "$tk_flags" "${tools[@]}"
-  if [ "$arch" = x86_64 ]; then
-    toolchain_key gcc ar
-    dpkg-query -W -f='${Package} ${Version}\n' libc6-dev libx11-dev libxft-dev libfontconfig-dev
-  else
-    toolchain_key aarch64-linux-gnu-gcc aarch64-linux-gnu-ar
-    dpkg-query -W -f='${Package} ${Version}\n' libc6-dev-arm64-cross libx11-dev:arm64 libxft-dev:arm64 \
-      libfontconfig-dev:arm64
-  fi
+  toolchain_key "$cc" "${cc%gcc}ar"
+  echo "$compiler_headers"
+  dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}"
   sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; sha256sum <"$here/deps/old-glibc.h"; } | cache_key)
 
 build() {
@@ -60,7 +70,8 @@ build() {
   # The maths functions by their versions before glibc 2.29 (old-glibc.h, copied to a path with no
   # space: configure splits CFLAGS at spaces).
   cp "$here/deps/old-glibc.h" "$src/old-glibc.h"
-  export CFLAGS="-O2 -ffile-prefix-map=$src=. -include $src/old-glibc.h"
+  # -MD: each object's list of the headers it read, for the check of the key.
+  export CFLAGS="-O2 -ffile-prefix-map=$src=. -include $src/old-glibc.h -MD"
   stage=$src/stage
   # shellcheck disable=SC2086
   (cd "$tcl_dir/unix" && env "${tools[@]}" ./configure $tcl_flags >"$src/tcl.log" &&
@@ -79,7 +90,11 @@ build() {
   sed -n "s/^TCL_LIBS='\(.*\)'/\1/p" "$tcl_dir/unix/tclConfig.sh" >"$prefix/notices/tcl-libs"
   sed -n "s/^TK_LIBS='\(.*\)'/\1/p" "$tk_dir/unix/tkConfig.sh" >"$prefix/notices/tk-libs"
   tcltk_notices "$prefix/notices"
+  files_read "$src" "$prefix/files-read"
 }
 prefix=$vantrel_cache/tcltk-linux/$key
 cache_entry "$prefix" build
+# The key names every package whose files the build read.
+packages_cover "$prefix/files-read" "${packages[@]}" "${compiler_headers%% *}" ||
+  { echo "tcltk-linux: the key of $prefix misses packages the build read" >&2; exit 1; }
 echo "$prefix"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Tcl/Tk 8.6 for Windows with mingw-w64 from Debian's own source packages, as pinned
 # in deps/sources.pin, and caches the result outside the checkout, keyed by the source files the
-# .dsc names, the configure line, the toolchain's packages and this script.
+# .dsc names, the configure line, the toolchain's packages, the packages of every header the build
+# reads (checked after each build against the headers it did read) and this script.
 #
 # The static build is reproducible: it is configured for a neutral prefix (the paths Tcl's and
 # Tk's package configuration record name no folder of the machine) and installed elsewhere, the
@@ -32,10 +33,15 @@ case $variant in
 esac
 
 # Debian's source files as pinned, checked against the archive's signed index and the pins.
+# Every package whose files the build reads (its headers; the check after the build finds any
+# other), by its version in the key.
+packages=(mingw-w64-x86-64-dev mingw-w64-common)
+compiler_headers=$(compiler_headers_key "$host-gcc-posix")
 tcltk_sources
 key=$( { printf '%s\n' "${tcltk_shas[@]}" "$flags" "${tools[@]}"
   toolchain_key "$host-gcc-posix" "$host-ar" "$host-windres"
-  dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
+  echo "$compiler_headers"
+  dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}"
   sha256sum <"$0"; sha256sum <"$here/deps/tcltk.sh"; } | cache_key)
 
 build() {
@@ -47,7 +53,8 @@ build() {
   # Not a local: the trap runs when the build's subshell ends, outside this function.
   trap 'rm -rf "$src"' EXIT
   tcltk_unpack "$src"
-  export CFLAGS="-ffile-prefix-map=$src=."
+  # -MD: each object's list of the headers it read, for the check of the key.
+  export CFLAGS="-ffile-prefix-map=$src=. -MD"
   # Built for the neutral prefix, installed into the cache: the place is given again to the
   # installation (which compiles nothing more).
   local place=(prefix="$prefix" exec_prefix="$prefix" libdir="$prefix/lib" bindir="$prefix/bin"
@@ -78,7 +85,11 @@ build() {
   cp "$tcl_dir/compat/zlib/README" "$prefix/notices/zlib-README.txt"
   sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl_dir/compat/zlib/zlib.h" >"$prefix/notices/zlib-version"
   tcltk_notices "$prefix/notices"
+  files_read "$src" "$prefix/files-read"
 }
 prefix=$vantrel_cache/tcltk-windows/$variant-$key
 cache_entry "$prefix" build
+# The key names every package whose files the build read.
+packages_cover "$prefix/files-read" "${packages[@]}" "${compiler_headers%% *}" ||
+  { echo "tcltk-windows: the key of $prefix misses packages the build read" >&2; exit 1; }
 echo "$prefix"

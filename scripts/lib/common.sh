@@ -17,6 +17,17 @@
 #                     the Debian packages (with their exact versions) that own the programs named,
 #                     one a line, for the key of a cache entry that they build; fails when one is
 #                     not installed
+#   compiler_headers_key COMPILER
+#                     the package (with its version) of the compiler's own headers (stddef.h and
+#                     the like, apart from the compiler's program), for a cache entry's key
+#   files_read FOLDER OUT
+#                     the system's files that a build in FOLDER read, one a line, into OUT: every
+#                     header that the compilers' dependency lists (NAME.d beside each NAME.o, from
+#                     -MD) name outside it
+#   packages_cover FILES PACKAGE...
+#                     fails, naming each, when a file that FILES lists belongs to none of the
+#                     packages named (a name alone, or with its architecture): the key of a build
+#                     must name every package whose files the build read
 #   tree_changes [ROOT]
 #                     how many files of the checkout (ROOT, else this one) differ from its commit:
 #                     changed, added or removed ones, and files git does not track and does not
@@ -64,6 +75,45 @@ toolchain_key() {
 
 sorted() {
   LC_ALL=C sort "$@"
+}
+
+compiler_headers_key() {
+  local header package
+  header=$(readlink -f "$("$1" -print-file-name=include)/stddef.h")
+  package=$(dpkg-query -S "$header" 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$package" ] || { echo "compiler_headers_key: no package owns $header" >&2; return 1; }
+  echo "$package $(dpkg-query -W -f='${Version}' "$package")"
+}
+
+files_read() {
+  # The list beside each object (a source tree may hold other files named *.d). A space in a name
+  # is written "\ ", and a line that goes on ends in "\".
+  find "$1" -name '*.o' | sed 's/\.o$/.d/' | while IFS= read -r list; do
+    [ ! -f "$list" ] || cat "$list"
+  done | sed 's/\\ /\x01/g; s/\\$//' | tr ' ' '\n' | tr '\001' ' ' | grep '^/' |
+    grep -v -F "$1/" | xargs -r -d '\n' realpath -e -- | sorted -u >"$2"
+}
+
+packages_cover() {
+  local files=$1 line owners file owner named missing=0
+  shift
+  declare -A wanted=()
+  for named in "$@"; do wanted[${named%%:*}]=1; done
+  declare -A seen=()
+  # One query for all: "pkg[:arch][, pkg[:arch]...]: path" for each file a package owns.
+  while IFS= read -r line; do
+    owners=${line%%: /*} file=/${line#*: /}
+    for owner in ${owners//,/ }; do
+      [ -n "${wanted[${owner%%:*}]:-}" ] && seen[$file]=1
+    done
+    [ -n "${seen[$file]:-}" ] || seen[$file]=${seen[$file]:-"$owners"}
+  done < <(xargs -r -d '\n' dpkg-query -S <"$files" 2>/dev/null)
+  while IFS= read -r file; do
+    [ "${seen[$file]:-}" = 1 ] && continue
+    echo "packages_cover: $file (of ${seen[$file]:-no package}) was read by the build, but no package of its key holds it" >&2
+    missing=1
+  done <"$files"
+  return $missing
 }
 
 tree_changes() {

@@ -22,11 +22,16 @@ struct CNumber {
 /// ("1e-310") is in range.
 std::optional<CNumber> read_c_number(std::string_view text);
 
-/// The value with the fewest digits that read back exactly (std::to_chars), written as Tcl writes
+/// The value with the fewest digits that read back exactly, and of those the nearest (by
+/// std::to_chars where the library has it), written as Tcl writes
 /// a double: in plain notation, always with a point, while its decimal exponent lies from -4 to 16
 /// ("10.0", "96.0", "1.5", "0.0001", "1.3333333333333333", "10000000000000000.0"), else with an
 /// exponent that has a sign and no leading zeros ("1e+17", "2.5e-5", "5e-324"); "-0.0", "Inf",
 /// "-Inf" and "NaN" as Tcl writes them.
 std::string c_number(double value);
+
+/// `c_number` by a search among the standard streams' roundings, for a library without the
+/// floating-point std::to_chars (GCC 10's, which builds the Linux download); the same text.
+std::string c_number_by_search(double value);
 
 }  // namespace vantrel

@@ -148,6 +148,26 @@ TEST(CNumbers, AreReadByTclAsTheirValueAndWrittenInTclsForm) {
 }
 
 #ifndef _WIN32
+// Where the library has no floating-point std::to_chars (the compiler of the Linux download), a
+// search writes the same text: every power of two, and a spread of other values. (The C runtime
+// under Wine reads some numbers a unit in the last place off, which the search relies on.)
+TEST(CNumbers, AreWrittenAlikeByTheSearchWhereTheLibraryHasNoConversion) {
+  std::vector<double> values;
+  for (int power = -1074; power <= 1023; ++power) values.push_back(std::ldexp(1.0, power));
+  for (double v = 1e-320; v < 1e300; v *= 7.3) values.push_back(v * 1.0000001);
+  for (const double v : {0.1, 0.3, 1.5, 96.0 / 72.0, 1e16, 1e17, 9.999999999999999e22})
+    values.push_back(v);
+  for (const double v : values) {
+    EXPECT_EQ(c_number_by_search(v), c_number(v));
+    EXPECT_EQ(c_number_by_search(-v), c_number(-v));
+  }
+  for (const double v : {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(c_number_by_search(v), c_number(v));
+}
+#endif
+
+#ifndef _WIN32
 // A locale whose decimal separator is a comma, made for the C library and for the standard
 // streams alike, changes neither way. It is German, built for the test whatever the system has
 // (the C runtime under Wine has no such locale).
