@@ -73,25 +73,39 @@ rm -rf "$dest/source"
 
 [ ${#targets[@]} -gt 0 ] || exit 0
 
-# The tools each target is built with, by their packages' versions.
+# The tools each target is built with, and the packages of the headers it reads (the check after
+# the build finds any other), by their packages' versions.
 toolchain() {
-  local host
   case $1 in
     windows-x64)
-      host=x86_64-w64-mingw32
-      toolchain_key "$host-gcc-posix" "$host-g++-posix" "$host-ar" "$host-strip" "$host-objdump"
-      dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
+      toolchain_key "$host_windows-gcc-posix" "$host_windows-g++-posix" "$host_windows-ar" \
+        "$host_windows-strip" "$host_windows-objdump"
       ;;
     linux-x86_64)
       toolchain_key gcc ar strip readelf
-      dpkg-query -W -f='${Package} ${Version}\n' libc6-dev
       ;;
     linux-arm64)
-      host=aarch64-linux-gnu
-      toolchain_key "$host-gcc" "$host-ar" "$host-strip"
-      dpkg-query -W -f='${Package} ${Version}\n' libc6-dev-arm64-cross
+      toolchain_key "$host_arm64-gcc" "$host_arm64-ar" "$host_arm64-strip"
       ;;
     *) echo "ffmpeg: no target $1" >&2; return 1 ;;
+  esac
+  compiler_headers_key "$(compiler_of "$1")"
+  # shellcheck disable=SC2046
+  dpkg-query -W -f='${Package} ${Version}\n' $(target_packages "$1")
+}
+host_windows=x86_64-w64-mingw32 host_arm64=aarch64-linux-gnu
+compiler_of() {
+  case $1 in
+    windows-x64) echo "$host_windows-gcc-posix" ;;
+    linux-x86_64) echo gcc ;;
+    linux-arm64) echo "$host_arm64-gcc" ;;
+  esac
+}
+target_packages() {
+  case $1 in
+    windows-x64) echo mingw-w64-x86-64-dev mingw-w64-common ;;
+    linux-x86_64) echo libc6-dev linux-libc-dev ;;
+    linux-arm64) echo libc6-dev-arm64-cross linux-libc-dev-arm64-cross ;;
   esac
 }
 key=$( { sha256sum "${files[@]}" | cut -d' ' -f1; printf '%s\n' "${targets[@]}"
@@ -112,4 +126,11 @@ build() {
 }
 built=$vantrel_cache/ffmpeg/$upstream-$key
 cache_entry "$built" build
+# The key names every package whose headers each target's build read.
+for target in "${targets[@]}"; do
+  # shellcheck disable=SC2046
+  packages_cover "$built/$target/headers-read.txt" $(target_packages "$target") \
+    "$(compiler_headers_key "$(compiler_of "$target")" | cut -d' ' -f1)" ||
+    { echo "ffmpeg: the key of $built misses packages the $target build read" >&2; exit 1; }
+done
 cp -r "$built"/. "$dest/"

@@ -12,7 +12,8 @@
 # with the same compiler and linked in statically, as Debian's FFmpeg links them.
 #
 #   ./build.sh OUT [TARGET...]   builds each TARGET (all of them unless named) into OUT/TARGET/:
-#                                the program, configure-line.txt and the build's logs; and OUT/
+#                                the program, configure-line.txt, the build's logs and the
+#                                system's headers it read (headers-read.txt); and OUT/
 #                                VERSION and OUT/licenses/ (FFmpeg's LGPL, zlib's, bzip2's)
 # Targets:
 #   windows-x64   ffmpeg.exe for 64-bit Windows, static: it imports DLLs of Windows only. Needs
@@ -152,8 +153,10 @@ build_target() {
     grep -q "^#define CONFIG_${name^^} 1" "$work/ffmpeg/config.h" ||
       { echo "build.sh: $name was not found by configure" >&2; return 1; }
   done
-  make -C "$work/ffmpeg" -j"$jobs" "$program" >"$work/ffmpeg/make.log" 2>&1 ||
-    { tail -30 "$work/ffmpeg/make.log" >&2; return 1; }
+  # Each object's list of every header it read, the system's too (FFmpeg's own lists leave those
+  # out); the lists change nothing that is built.
+  make -C "$work/ffmpeg" -j"$jobs" CC_DEPFLAGS='-MD -MF $(@:.o=.d) -MT $@' "$program" \
+    >"$work/ffmpeg/make.log" 2>&1 || { tail -30 "$work/ffmpeg/make.log" >&2; return 1; }
   check_needs "$work/ffmpeg/$program"
   rm -rf "$dest"
   mkdir -p "$dest"
@@ -166,6 +169,12 @@ build_target() {
   fi
   printf '%s\n' "${line[@]}" >"$dest/configure-line.txt"
   cp "$work/zlib.log" "$work/bzip2.log" "$work/ffmpeg/configure.log" "$dest/"
+  # The system's headers that FFmpeg's objects read, one a line (a space in a name is written
+  # "\ " in the lists, and a line that goes on ends in "\").
+  find "$work/ffmpeg" -name '*.o' | sed 's/\.o$/.d/' | while IFS= read -r list; do
+    [ ! -f "$list" ] || cat "$list"
+  done | sed 's/\\ /\x01/g; s/\\$//' | tr ' ' '\n' | tr '\001' ' ' | grep '^/' |
+    grep -v -F "$work/" | xargs -r -d '\n' realpath -e -- | LC_ALL=C sort -u >"$dest/headers-read.txt"
   mkdir -p "$out/licenses"
   cp "$work/ffmpeg/COPYING.LGPLv2.1" "$out/licenses/FFmpeg-LGPL-2.1.txt"
   cp "$work/zlib/LICENSE" "$out/licenses/zlib.txt"
