@@ -45,6 +45,14 @@ set_wine_dpi 96
 # FFmpeg the Windows one must agree with is Debian 13's.
 VANTREL_REFERENCE_FFMPEG=$(bash "$here/deps/debian-ffmpeg.sh" 13)
 export VANTREL_REFERENCE_FFMPEG
+# The two agree only where they are one version: Debian's current one and the one the release
+# carries (pinned). When Debian moves on, the pin must follow before anything is compared.
+reference_version=$("$VANTREL_REFERENCE_FFMPEG" -version | sed -n '1s/^ffmpeg version \([^ ]*\).*/\1/p')
+pinned_version=$(pinned ffmpeg 4)
+if [ "$reference_version" != "${pinned_version#*:}" ]; then
+  echo "windows tests: Debian 13's ffmpeg is ${reference_version:-of no version}, the release carries ${pinned_version#*:}: pin Debian's (scripts/deps/sources.pin) before the two are compared" >&2
+  exit 1
+fi
 helper=$out/linux-helper
 rm -rf "$helper" && mkdir -p "$helper"
 bash "$here/test/wine-linux-helper.sh" "$helper" &

@@ -3,11 +3,10 @@
 # alone: Debian's source packages of FFmpeg, zlib and bzip2, exactly as downloaded. FFmpeg is
 # built LGPL only (no --enable-gpl, no --enable-nonfree), for the one thing the program asks of it:
 # copying an audio and a video stream of any input into an MP4 file. So it has every demuxer,
-# parser and bitstream filter, the MP4 muxer, the file and pipe protocols, and the decoders of the
-# codecs an MP4 file can hold (which the probe of the inputs opens to learn their streams' delay
-# and formats, as Debian's FFmpeg does: without them the files it writes differ); no encoder, no
-# other muxer, no network, no device, no hardware acceleration and only the filters the ffmpeg
-# command itself selects. A stream copy runs little of its code, so it is built at -O1, which
+# parser and bitstream filter, the MP4 muxer, the file and pipe protocols, and every decoder (the
+# probe of the inputs opens them, as Debian's FFmpeg does: see below); no encoder, no other muxer,
+# no network, no device, no hardware acceleration and only the filters the ffmpeg command itself
+# selects. A stream copy runs little of its code, so it is built at -O1, which
 # compiles in half the time of FFmpeg's -O3 and copies as fast. zlib and bzip2 are built first
 # with the same compiler and linked in statically, as Debian's FFmpeg links them.
 #
@@ -38,17 +37,19 @@ targets=("$@")
 jobs=${JOBS:-$(nproc)}
 export TZ=UTC LC_ALL=C
 
-# The decoders of the codecs that FFmpeg's MP4 muxer takes (movenc.c's codec_mp4_tags), and the
-# float forms of the MPEG audio ones, which FFmpeg picks first.
-mp4_decoders=(aac aac_latm ac3 eac3 alac als av1 dirac dca dvdsub evrc flac h264 hevc jpeg2000 mjpeg
-  movtext mp2 mp2float mp3 mp3float mpeg1video mpeg2video mpeg4 opus png qcelp truehd tscc2 vc1
-  vorbis vp9 vvc "pcm_*")
+# Every decoder. A stream copy decodes nothing, but the probe of each input opens the decoder of
+# each stream to learn what its container leaves out (a picture's size, a stream's channels,
+# sample format and delay), and what it learns decides ffmpeg's choice of streams (the video of
+# the largest picture, the audio of the most channels), what the muxer writes, and which check
+# refuses a stream MP4 cannot hold, and with it the report the user reads. A decoder left out
+# changes those for the inputs of its codec, whether MP4 can hold it or not (a BMP cover, SMPTE
+# 302M audio in a TS file, Sorenson FLV, DV, WebP); all of them cost a third more build time.
 
 # The options of FFmpeg's configure that every target shares.
 common_line=(
   --disable-autodetect --enable-zlib --enable-bzlib
   --disable-everything --enable-demuxers --enable-parsers --enable-bsfs --enable-muxer=mp4
-  --enable-protocol=file --enable-protocol=pipe "${mp4_decoders[@]/#/--enable-decoder=}"
+  --enable-protocol=file --enable-protocol=pipe --enable-decoders
   --disable-network --disable-devices --disable-hwaccels
   --disable-programs --enable-ffmpeg --disable-doc --disable-debug --disable-x86asm
   --enable-static --disable-shared --optflags=-O1
