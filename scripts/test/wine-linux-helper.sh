@@ -68,6 +68,11 @@ hash() {
   "$reference" -hide_banner -loglevel error -i "$1" -map 0 -c copy -f streamhash -hash md5 -
 }
 
+# The SHA-256 of a file's bytes; "-" for no file.
+sha256() {
+  if [ -f "$1" ]; then sha256sum <"$1" | cut -d' ' -f1; else echo -; fi
+}
+
 merge() {
   local work code
   work=$(mktemp -d)
@@ -76,6 +81,7 @@ merge() {
   code=$?
   echo "exit $code size $(stat -c %s "$work/out.mp4" 2>/dev/null || echo 0)"
   echo "$work/out.mp4"
+  sha256 "$work/out.mp4"
   cat "$work/err"
   echo --
   [ -s "$work/out.mp4" ] && hash "$work/out.mp4"
@@ -93,6 +99,7 @@ while :; do
       drag) drag "$x" "$y" "${lines[@]:1}" ;;
       drag-from) read -r _ x y x2 y2 <<<"${lines[0]}" && drag_from "$x" "$y" "$x2" "$y2" ;;
       hash) hash "${lines[1]}" ;;
+      sha256) sha256 "${lines[1]}" ;;
       merge) merge "${lines[1]}" "${lines[2]}" ;;
       *) echo "unknown request: $verb" ;;
     esac >"$name.answer.part" 2>&1

@@ -413,8 +413,9 @@ void Merge::expect_the_tools_verdict(const DownloadPair& pair) {
   ASSERT_EQ(shown.title, "完成") << shown.message;
   const fs::path output = shown.message.substr(std::string("合并成功：\n").size());
   const auto merged = stream_hashes(output);
-  ASSERT_EQ(merged.size(), 2u);
   EXPECT_EQ(merged, direct.hashes);
+  if (pair.video_packets == Packets::chosen) return;
+  ASSERT_EQ(merged.size(), 2u);
   EXPECT_EQ(merged.at("a"), stream_hashes(audio).at("a"));
   if (pair.video_packets == Packets::as_input) {
     EXPECT_EQ(merged.at("v"), stream_hashes(video).at("v"));

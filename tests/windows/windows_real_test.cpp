@@ -100,12 +100,20 @@ struct Reference {
   bool merged = false;                        // exit status 0 and an output file that is not empty
   std::string report;                         // its report of a refusal, as the window shows one
   std::string folder;                         // the Linux folder it wrote its output into
-  std::map<std::string, std::string> hashes;  // of what it wrote
+  std::string sha256;                         // of the bytes it wrote
+  std::map<std::string, std::string> hashes;  // per stream, of what it wrote
 };
 
+// The SHA-256 of a file's bytes, by the Linux side.
+std::string sha256_of(const fs::path& file) {
+  std::string answer = ask_linux_side({"sha256", unix_path(file)}, nullptr);
+  while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
+}
+
 Reference reference_merge(const fs::path& audio, const fs::path& video) {
-  // "exit N size S", the output's path, the tool's standard error up to a line "--", then the
-  // per-stream packet checksums of what it wrote.
+  // "exit N size S", the output's path, its SHA-256, the tool's standard error up to a line
+  // "--", then the per-stream packet checksums of what it wrote.
   std::istringstream answer(ask_linux_side({"merge", unix_path(audio), unix_path(video)}, nullptr));
   std::string status, line, err;
   std::getline(answer, status);
@@ -113,6 +121,7 @@ Reference reference_merge(const fs::path& audio, const fs::path& video) {
   std::string output;
   std::getline(answer, output);
   r.folder = output.substr(0, output.rfind('/'));
+  std::getline(answer, r.sha256);
   while (std::getline(answer, line) && line != "--") err += line + "\n";
   std::stringstream rest;
   rest << answer.rdbuf();
@@ -796,6 +805,8 @@ TEST_F(WindowsFfmpeg, TheReleaseCarriesAnLgplFfmpegThatTheLookupFinds) {
 // tool agrees with Debian 13's FFmpeg on the same files, every success holds exactly the packets
 // that Debian 13's FFmpeg writes (and, where the muxer keeps them as they are, the inputs'
 // packets), and every refusal shows the report that Debian 13's FFmpeg gives.
+// Each pair gets Debian 13's verdict: the same refusal, or the same packets and, but where noted,
+// the same bytes.
 TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
   for (const testing::DownloadPair& pair : testing::download_pairs) {
     SCOPED_TRACE(pair.what);
@@ -811,8 +822,13 @@ TEST_F(WindowsFfmpeg, DownloadLikePairsGetDebiansVerdict) {
                 testing::comparable_report(debian.report, debian.folder));
       continue;
     }
-    expect_packet_exact(shown, audio, video, pair.video_packets);
+    if (pair.video_packets != testing::Packets::chosen)
+      expect_packet_exact(shown, audio, video, pair.video_packets);
     EXPECT_EQ(merged_hashes(shown), debian.hashes);
+    if (pair.same_bytes) {
+      const std::string output = shown.message.substr(std::string("合并成功：\n").size());
+      EXPECT_EQ(sha256_of(wide_path(output)), debian.sha256);
+    }
   }
 }
 
