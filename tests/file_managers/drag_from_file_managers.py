@@ -314,7 +314,7 @@ def item_by_name(app, name, offset):
     may take seconds) and it stays there (a bar that slides in above the view moves it), or
     None."""
     last = None
-    until = time.time() + 30
+    until = time.time() + LOADED
     while time.time() < until:
         nodes = find_nodes(app, lambda n: n.name == name and n.getRoleName() in (
             "icon", "list item", "table cell", "tree item", "label"))
@@ -555,7 +555,7 @@ def run_case(desktop, fm, case, apps, work, results):
             def landed():
                 got.update({k: send(app_name, f"set {v}") for k, v in FIELDS.items()})
                 return got == want
-            wait_for(landed, 20)
+            wait_for(landed, LOADED)
             program = send(app_name, "info nameofexecutable")
             line = f"{name}: {title}, onto {program} (the item found {how})"
             if got == want:
