@@ -44,7 +44,10 @@ if [ -z "${VANTREL_SESSION:-}" ]; then
   cp "$build/vantrel_gui" "$work/source build/"
   tar -C "$work/download" -xJf "$tarball"
   cp "$0" "$here/../tests/file_managers/"*.py "$work/suite/"
-  session=(env HOME="$work/home" USER=nobody VANTREL_SESSION="$work")
+  # The session's own folders, for the services its bus starts too (tracker, gvfs, dconf), which
+  # take the bus's environment: not the caller's, which that user may not enter.
+  session=(env HOME="$work/home" USER=nobody VANTREL_SESSION="$work" XDG_CONFIG_HOME="$work/config"
+    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache")
   if [ "$desktop" = x11 ]; then
     cp "$XAUTHORITY" "$work/Xauthority"
     session+=(XAUTHORITY="$work/Xauthority")

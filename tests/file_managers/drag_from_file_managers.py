@@ -314,8 +314,17 @@ def item_by_name(app, name, offset):
     may take seconds) and it stays there (a bar that slides in above the view moves it), or
     None."""
     last = None
-    until = time.time() + LOADED
+    started = time.time()
+    until = started + LOADED
+    uncached = False
     while time.time() < until:
+        if not uncached and time.time() > started + 30:
+            # The bus may have failed to hand over the application's tree when it came up on a
+            # loaded machine ("Error in GetItems"), and the items then never show through the
+            # client's cache: it is read from the application itself from here on.
+            uncached = True
+            app.clear_cache()
+            app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
         nodes = find_nodes(app, lambda n: n.name == name and n.getRoleName() in (
             "icon", "list item", "table cell", "tree item", "label"))
         boxes = [extents(n) for n in nodes]
