@@ -168,6 +168,18 @@ class WindowsReal : public ::testing::Test {
     app_.reset();
     interp_.reset();
   }
+  /// Puts the window where the drags expect it and waits, its events handled, until it is
+  /// mapped: up to two minutes, as a loaded machine may take.
+  bool show_window() {
+    interp_->check({"wm", "geometry", ".", "700x300+300+40"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (interp_->check({"winfo", "ismapped", "."}) != "1") {
+      if (std::chrono::steady_clock::now() > until) return false;
+      interp_->check({"update"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
   struct Box {
     std::string title, message;
   };
@@ -202,12 +214,7 @@ class WindowsDrops : public WindowsReal {
   void SetUp() override {
     WindowsReal::SetUp();
     if (HasFatalFailure()) return;
-    interp_->check({"wm", "geometry", ".", "700x300+300+40"});
-    for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
-      interp_->check({"update"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(interp_->check({"winfo", "ismapped", "."}), "1");
+    ASSERT_TRUE(show_window()) << "the window was not mapped";
   }
   /// Drags the files from the Linux program to the point (x, y) of `widget` and drops them.
   void drag_to(const std::vector<fs::path>& files, const std::string& widget, int x, int y) {
@@ -395,11 +402,7 @@ TEST_F(WindowsDrops, DragsFromWinesExplorerAndOpenDialogLandWhereTheyAreDropped)
 // behind the box, and nothing is remembered.
 TEST_F(WindowsDrops, ADropWhileABoxIsUpIsRefusedAndChangesNothing) {
   open_window(TCLTK_LIBRARIES, program_, Boxes::shown);
-  interp_->check({"wm", "geometry", ".", "700x300+300+40"});
-  for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
-    interp_->check({"update"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(show_window()) << "the window was not mapped";
   const SourceFolder source_folder(L"框后来源");
   const fs::path& folder = source_folder.path();
   const fs::path audio = folder / L"音频 4.m4a", out = folder / L"输出 5";
@@ -849,11 +852,7 @@ TEST_F(WindowsFfmpeg, WavAndFlacAudioMerge) {
 
 // Files dragged from another program and merged with the button, as a user does it.
 TEST_F(WindowsFfmpeg, ADroppedPairMergesBitExact) {
-  interp_->check({"wm", "geometry", ".", "700x300+300+40"});
-  for (int i = 0; i < 200 && interp_->check({"winfo", "ismapped", "."}) != "1"; ++i) {
-    interp_->check({"update"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(show_window()) << "the window was not mapped";
   ASSERT_EQ(ui_->status_var.get(), "就绪。（已启用拖放）");
   const fs::path audio = input(L"音频 轨道 (1).m4a", "audio.m4a");
   const fs::path video = input(L"视频 片段's.mp4", "video.mp4");
