@@ -104,12 +104,13 @@ test-file-managers: build
 	bash scripts/setup.sh file-managers
 	bash scripts/test/file-managers.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
-# The same drags on a Wayland desktop, as GNOME's and KDE's default sessions are: GNOME Files,
-# Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs on a compositor of its own (sway, headless), the
-# program under XWayland.
+# The same drags on Wayland desktops, as GNOME's and KDE's default sessions are: GNOME Files,
+# Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs on a compositor of their own (sway, then
+# GNOME's mutter, both headless), the program under XWayland.
 test-wayland: build
 	bash scripts/setup.sh wayland
-	bash scripts/test/file-managers.sh --wayland "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
+	bash scripts/test/file-managers.sh --wayland=sway "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
+	bash scripts/test/file-managers.sh --wayland=mutter "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

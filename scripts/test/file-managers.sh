@@ -5,24 +5,25 @@
 # accessibility bus, on a desktop of the run's own:
 #   an X server with a window manager (openbox): GNOME Files, Dolphin, Thunar, Caja, Nemo,
 #   PCManFM, PCManFM-Qt and Xfe, as Debian ships them;
-#   with --wayland, a Wayland compositor (sway, headless) with XWayland, as GNOME's and KDE's
-#   default sessions are: GNOME Files, Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs,
-#   the program an X11 one.
-#   file-managers.sh [--wayland] BUILD TARBALL [FILE_MANAGER...]   (the packages of the file
-#                                                      managers, by name, all of them unless named)
+#   with --wayland (or --wayland=sway), a Wayland compositor with XWayland, as GNOME's and KDE's
+#   default sessions are: sway (wlroots), headless; with --wayland=mutter, GNOME's own, mutter,
+#   headless, with PipeWire for its screen cast; GNOME Files, Dolphin, Thunar, Nemo and
+#   PCManFM-Qt as Wayland programs, the program an X11 one.
+#   file-managers.sh [--wayland[=sway|mutter]] BUILD TARBALL [FILE_MANAGER...]   (the packages
+#                                         of the file managers, by name, all of them unless named)
 set -euo pipefail
 desktop=x11
-if [ "${1:-}" = --wayland ]; then
-  desktop=sway
-  shift
-fi
+case "${1:-}" in
+--wayland | --wayland=sway) desktop=sway && shift ;;
+--wayland=mutter) desktop=mutter && shift ;;
+esac
 # A loaded machine takes its time: each wait is for what it needs, up to this many seconds.
 limit=180
 if [ -z "${VANTREL_SESSION:-}" ]; then
   here=$(cd "$(dirname "$0")/.." && pwd)
   # shellcheck source=scripts/lib/display.sh
   . "$here/lib/display.sh"
-  [ "$desktop" = sway ] || VANTREL_SCREEN=1600x1000 private_display "$0" "$@"
+  [ "$desktop" != x11 ] || VANTREL_SCREEN=1600x1000 private_display "$0" "$@"
   build=$(realpath "${1:?usage: file-managers.sh [--wayland] BUILD TARBALL}")
   tarball=$(realpath "${2:?usage: file-managers.sh [--wayland] BUILD TARBALL}")
   shift 2
@@ -54,7 +55,7 @@ if [ -z "${VANTREL_SESSION:-}" ]; then
   fi
   [ ${#user[@]} -eq 0 ] || chown -R nobody:nogroup "$work"
   flag=()
-  [ "$desktop" = x11 ] || flag=(--wayland)
+  [ "$desktop" = x11 ] || flag=("--wayland=$desktop")
   code=0
   "${user[@]}" "${session[@]}" dbus-run-session -- bash "$work/suite/file-managers.sh" "${flag[@]}" \
     "$@" || code=$?
@@ -109,6 +110,25 @@ EOF
   export WAYLAND_DISPLAY DISPLAY SWAYSOCK
   wait_until "XWayland to answer" xprop -root
   echo "== sway $(dpkg-query -W -f='${Version}' sway) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+elif [ "$desktop" = mutter ]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  # The screen cast's frames go through PipeWire, whose streams WirePlumber links.
+  pipewire >"$work/pipewire.log" 2>&1 &
+  pids+=($!)
+  wait_until "PipeWire to start" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  pids+=($!)
+  # mutter starts the command once it is up, with its displays in the environment.
+  mutter --headless --wayland --virtual-monitor 1600x1000 -- sh -c \
+    'echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" > "$0.tmp" && mv "$0.tmp" "$0" && exec tail -f /dev/null --pid="$PPID"' \
+    "$work/displays" >"$work/mutter.log" 2>&1 &
+  pids+=($!)
+  wait_until "mutter to start, with XWayland" test -s "$work/displays"
+  read -r WAYLAND_DISPLAY DISPLAY XAUTHORITY <"$work/displays"
+  export WAYLAND_DISPLAY DISPLAY XAUTHORITY
+  wait_until "XWayland to answer" xprop -root
+  echo "== mutter $(dpkg-query -W -f='${Version}' mutter) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
 else
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)

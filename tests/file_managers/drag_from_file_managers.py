@@ -2,12 +2,12 @@
 # Drags files from the file managers people use onto the program's window, as a person does with
 # the mouse, and checks that each field then holds the exact path. Run by
 # scripts/test/file-managers.sh, on a desktop of its own: an X server with a window manager, or a
-# Wayland compositor (sway) with XWayland, where the file managers are Wayland programs and the
-# program an X11 one, as on GNOME's and KDE's default sessions; with a session bus and the
-# accessibility bus. The programs under test are already running, each a Tk application that
-# `send` reaches (their names are given).
+# Wayland compositor (sway, or GNOME's mutter) with XWayland, where the file managers are Wayland
+# programs and the program an X11 one, as on GNOME's and KDE's default sessions; with a session
+# bus and the accessibility bus. The programs under test are already running, each a Tk
+# application that `send` reaches (their names are given).
 #
-#   drag_from_file_managers.py x11|sway WORK APP... [-- FILE_MANAGER...]
+#   drag_from_file_managers.py x11|sway|mutter WORK APP... [-- FILE_MANAGER...]
 #
 # For each file manager (all of the desktop's in the table below unless named) and each case, the
 # file manager is started on a folder that holds only the case's items, every item is selected,
@@ -102,6 +102,8 @@ class X11:
     (xdotool), pictures of the screen from the root window."""
     name = "x11"
     environment = {}
+    # Where the programs' windows begin, at the screen's right, one above the other.
+    programs_left, programs_top = 880, 40
 
     def move(self, x, y):
         run("xdotool", "mousemove", x, y)
@@ -158,6 +160,7 @@ class Sway:
     layout's positions are XWayland's root coordinates."""
     name = "sway"
     environment = {"GDK_BACKEND": "wayland", "QT_QPA_PLATFORM": "wayland"}
+    programs_left, programs_top = 880, 40
 
     def __init__(self, width, height):
         from wayland_pointer import WaylandPointer
@@ -225,6 +228,112 @@ class Sway:
     def windows_of(self, fm, process):
         return [(r["x"], r["y"], r["width"], r["height"]) for _, name, r in self.views()
                 if name == fm[5]]
+
+
+class Mutter:
+    """mutter (GNOME's compositor), headless, with XWayland: the pointer and the keyboard those of
+    a remote desktop session, the pictures its screen cast's. It takes no orders to place a
+    window: the programs (X11 windows) are placed as they ask and kept above the others, and a
+    file manager's window is found where mutter put it by what it changed on the screen, then
+    dragged with Super held to the screen's top left, as a person moves a window there."""
+    name = "mutter"
+    # mutter draws no frames for Wayland windows: Qt would draw its own, a title bar that the
+    # accessibility bus's places leave out; Qt is told to draw none, as GTK's frames are its
+    # shadow alone.
+    environment = {**Sway.environment, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}
+    # GNOME Files' window is 890 pixels wide there; the screen's top is left free of the
+    # programs, where a file manager's window shows its whole width.
+    programs_left, programs_top = 900, 280
+
+    def __init__(self, width, height, work):
+        from mutter_remote import MutterRemote
+        self.remote = MutterRemote(LOADED)
+        self.width, self.height, self.work = width, height, work
+        self.programs = []
+        self.ground = None
+
+    def move(self, x, y):
+        self.remote.move(x, y)
+
+    def button(self, pressed):
+        self.remote.button(pressed)
+
+    def select_all(self, view):
+        for key, pressed in (("ctrl", True), ("a", True), ("a", False), ("ctrl", False)):
+            self.remote.key(key, pressed)
+            time.sleep(0.05)
+
+    def picture(self, box, path, pointer_aside=True):
+        whole = os.path.join(self.work, "screen.png")
+        self.remote.picture(whole)
+        x, y, w, h = box
+        run("convert", whole, "-crop", f"{w}x{h}+{x}+{y}", "+repage", path)
+
+    def place_program(self, app_name, x, y):
+        send(app_name, f"wm geometry . 700x300+{x}+{y}; wm attributes . -topmost 1; update")
+        self.programs.append((x, y, 700, 300))
+        # What the screen shows without a file manager, the programs left out (their fields
+        # change from drop to drop).
+        self.ground = os.path.join(self.work, "ground.png")
+        wait_for(lambda: self.drawn_at(app_name, x, y), LOADED)
+        self.picture((0, 0, self.width, self.height), self.ground)
+
+    @staticmethod
+    def drawn_at(app_name, x, y):
+        # The place asked for is that of its frame, which `wm geometry` tells.
+        return send(app_name, "list [winfo ismapped .] [wm geometry .]") \
+            == f"1 700x300+{x}+{y}"
+
+    def windows_of(self, fm, process):
+        """The box of what differs from the screen without a file manager, outside the
+        programs, their frames and their shadows, once two pictures of it agree (a window that
+        is mapped may be drawn growing); or none."""
+        last = None
+        for _ in range(20):
+            now = os.path.join(self.work, "now.png")
+            self.picture((0, 0, self.width, self.height), now)
+            masks = [arg for x, y, w, h in self.programs for arg in (
+                "-fill", "black", "-draw", f"rectangle {x - 50},{y - 90} {x + w + 50},{y + h + 50}")]
+            for picture in (self.ground, now):
+                run("convert", picture, *masks, picture + ".masked.png")
+            difference = os.path.join(self.work, "window.png")
+            subprocess.run(["compare", "-fuzz", "6%", "-metric", "AE", "-highlight-color",
+                            "white", "-lowlight-color", "black", self.ground + ".masked.png",
+                            now + ".masked.png", difference], capture_output=True)
+            box = trimmed(difference, "black")
+            if os.environ.get("VANTREL_FM_SHOTS"):
+                shots = os.environ["VANTREL_FM_SHOTS"]
+                os.makedirs(shots, exist_ok=True)
+                shutil.copy(difference, os.path.join(shots, f"{len(os.listdir(shots)):03d} window"
+                                                            f" {fm[3]} {box}.png"))
+            if box is None or box == last:
+                return [box] if box else []
+            last = box
+            time.sleep(0.5)
+        return [last]
+
+    def place_file_manager(self, fm, process):
+        for _ in range(3):
+            windows = wait_for(lambda: self.windows_of(fm, process), LOADED)
+            if not windows:
+                return False
+            x, y, w, h = windows[0]
+            if x <= 20 and y <= 20:
+                return True
+            # Held by a point of its own, left of the programs.
+            px, py = x + min(40, w // 2), y + h // 2
+            self.remote.key("super", True)
+            self.move(px, py)
+            time.sleep(0.2)
+            self.button(True)
+            for step in range(1, 11):
+                self.move(px - x * step // 10, py - y * step // 10)
+                time.sleep(0.05)
+            time.sleep(0.2)
+            self.button(False)
+            self.remote.key("super", False)
+            time.sleep(0.5)
+        return False
 
 
 def wait_for(what, seconds):
@@ -490,7 +599,7 @@ def find_start(desktop, fm, case, process, work):
     view = wait_for(lambda: shift(view_of(app)[1], offset), LOADED)
     if view is None:
         return None, "no view of the folder was found"
-    if view[0] + view[2] > 880:
+    if view[0] + view[2] > desktop.programs_left:
         return None, f"its view {view} covers the programs' windows"
     # A click on the view's empty part (the items lie at its top left) gives it the keyboard.
     click(desktop, view[0] + view[2] * 3 // 4, view[1] + view[3] * 2 // 3)
@@ -594,7 +703,8 @@ def main():
     args = sys.argv[3:]
     apps = args[:args.index("--")] if "--" in args else args
     names = args[args.index("--") + 1:] if "--" in args else []
-    desktop = X11() if desktop_name == "x11" else Sway(1600, 1000)
+    desktop = X11() if desktop_name == "x11" else Sway(1600, 1000) if desktop_name == "sway" \
+        else Mutter(1600, 1000, work)
     # On Wayland, the file managers that run there.
     chosen = [fm for fm in FILE_MANAGERS if (not names or fm[3] in names)
               and (desktop.name == "x11" or fm[5] is not None)]
@@ -606,7 +716,7 @@ def main():
         if app_name not in interps:
             print(f"FAIL: the program {app_name} is not running (applications: {interps})")
             return 1
-        desktop.place_program(app_name, 880, 40 + 380 * i)
+        desktop.place_program(app_name, desktop.programs_left, desktop.programs_top + 380 * i)
     for fm in chosen:
         if shutil.which(fm[1][0]) is None:
             fail(results, fm[0], "every case", f"{fm[1][0]} is not installed (package {fm[3]})")
