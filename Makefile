@@ -105,12 +105,11 @@ test-file-managers: build
 	bash scripts/test/file-managers.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The same drags on Wayland desktops, as GNOME's and KDE's default sessions are: GNOME Files,
-# Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs on a compositor of their own (sway, then
-# GNOME's mutter, both headless), the program under XWayland.
+# Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs on a compositor of their own (sway,
+# GNOME's mutter and KDE's KWin, side by side, each headless), the program under XWayland.
 test-wayland: build
 	bash scripts/setup.sh wayland
-	bash scripts/test/file-managers.sh --wayland=sway "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
-	bash scripts/test/file-managers.sh --wayland=mutter "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
+	bash scripts/test/wayland.sh "$(BUILD)" build-linux/vantrel-$(VERSION)-linux-x86_64.tar.xz $(FILE_MANAGERS)
 
 # The Windows build's tests, run under Wine.
 test-windows: setup

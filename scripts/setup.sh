@@ -14,9 +14,9 @@
 #                      that, and the file managers the drag test drives (GNOME Files, Dolphin,
 #                      Thunar, Caja, Nemo, PCManFM, PCManFM-Qt, Xfe), with a window manager, a
 #                      session bus and the accessibility bus that tells their views' items
-#   setup.sh wayland   that, and the Wayland compositors the drag test runs them on (sway and
-#                      GNOME's mutter, with XWayland), their screenshots (grim; mutter's screen
-#                      cast through PipeWire), and Qt's Wayland platform
+#   setup.sh wayland   that, and the Wayland compositors the drag test runs them on (sway,
+#                      GNOME's mutter and KDE's KWin, with XWayland), their screenshots (grim;
+#                      mutter's screen cast through PipeWire), and Qt's Wayland platform
 # (several may be named: setup.sh windows linux-release file-managers)
 set -euo pipefail
 
@@ -74,9 +74,9 @@ if wants file-managers "$@" || wants wayland "$@"; then
 fi
 if wants wayland "$@"; then
   packages+=(sway xwayland grim qtwayland5 mutter pipewire wireplumber gstreamer1.0-pipewire
-    python3-dbus python3-gi)
+    python3-dbus python3-gi kwin-wayland)
   commands+=("sway sway" "Xwayland xwayland" "grim grim" "swaymsg sway" "mutter mutter"
-    "pipewire pipewire" "wireplumber wireplumber")
+    "pipewire pipewire" "wireplumber wireplumber" "kwin_wayland kwin-wayland")
 fi
 if wants windows "$@"; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev icoutils xz-utils nsis zip p7zip-full)

@@ -7,15 +7,17 @@
 #   PCManFM, PCManFM-Qt and Xfe, as Debian ships them;
 #   with --wayland (or --wayland=sway), a Wayland compositor with XWayland, as GNOME's and KDE's
 #   default sessions are: sway (wlroots), headless; with --wayland=mutter, GNOME's own, mutter,
-#   headless, with PipeWire for its screen cast; GNOME Files, Dolphin, Thunar, Nemo and
-#   PCManFM-Qt as Wayland programs, the program an X11 one.
-#   file-managers.sh [--wayland[=sway|mutter]] BUILD TARBALL [FILE_MANAGER...]   (the packages
+#   headless, with PipeWire for its screen cast; with --wayland=kwin, KDE's, KWin, virtual;
+#   GNOME Files, Dolphin, Thunar, Nemo and PCManFM-Qt as Wayland programs, the program an X11
+#   one.
+#   file-managers.sh [--wayland[=sway|mutter|kwin]] BUILD TARBALL [FILE_MANAGER...]   (the packages
 #                                         of the file managers, by name, all of them unless named)
 set -euo pipefail
 desktop=x11
 case "${1:-}" in
 --wayland | --wayland=sway) desktop=sway && shift ;;
 --wayland=mutter) desktop=mutter && shift ;;
+--wayland=kwin) desktop=kwin && shift ;;
 esac
 # A loaded machine takes its time: each wait is for what it needs, up to this many seconds.
 limit=180
@@ -129,6 +131,29 @@ elif [ "$desktop" = mutter ]; then
   export WAYLAND_DISPLAY DISPLAY XAUTHORITY
   wait_until "XWayland to answer" xprop -root
   echo "== mutter $(dpkg-query -W -f='${Version}' mutter) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+elif [ "$desktop" = kwin ]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  # Its fake input and its screenshots, which a test session drives it by, are handed out
+  # without asking; no window gets a frame.
+  export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '%s\n' '[General]' 'count=1' 'rules=1' '' '[1]' 'Description=no frames' 'noborder=true' \
+    'noborderrule=2' >"$XDG_CONFIG_HOME/kwinrulesrc"
+  # Debian's KWin carries a file capability (to raise its limits) that an ordinary user's
+  # session in a container may not be granted: a copy of it runs without.
+  cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+  # The session's command, started once KWin is up with its displays in the environment.
+  printf '%s\n' '#!/bin/sh' 'echo "$WAYLAND_DISPLAY $DISPLAY" > "$1.tmp" && mv "$1.tmp" "$1"' \
+    'exec tail -f /dev/null --pid="$PPID"' >"$work/kwin-session.sh"
+  "$work/kwin_wayland" --virtual --xwayland --width 1600 --height 1000 \
+    --exit-with-session "sh \"$work/kwin-session.sh\" \"$work/displays\"" >"$work/kwin.log" 2>&1 &
+  pids+=($!)
+  wait_until "KWin to start, with XWayland" test -s "$work/displays"
+  read -r WAYLAND_DISPLAY DISPLAY <"$work/displays"
+  export WAYLAND_DISPLAY DISPLAY
+  wait_until "XWayland to answer" xprop -root
+  echo "== KWin $(dpkg-query -W -f='${Version}' kwin-wayland) virtual, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
 else
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)

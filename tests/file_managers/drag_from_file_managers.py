@@ -2,12 +2,12 @@
 # Drags files from the file managers people use onto the program's window, as a person does with
 # the mouse, and checks that each field then holds the exact path. Run by
 # scripts/test/file-managers.sh, on a desktop of its own: an X server with a window manager, or a
-# Wayland compositor (sway, or GNOME's mutter) with XWayland, where the file managers are Wayland
-# programs and the program an X11 one, as on GNOME's and KDE's default sessions; with a session
-# bus and the accessibility bus. The programs under test are already running, each a Tk
+# Wayland compositor (sway, GNOME's mutter or KDE's KWin) with XWayland, where the file managers
+# are Wayland programs and the program an X11 one, as on GNOME's and KDE's default sessions; with
+# a session bus and the accessibility bus. The programs under test are already running, each a Tk
 # application that `send` reaches (their names are given).
 #
-#   drag_from_file_managers.py x11|sway|mutter WORK APP... [-- FILE_MANAGER...]
+#   drag_from_file_managers.py x11|sway|mutter|kwin WORK APP... [-- FILE_MANAGER...]
 #
 # For each file manager (all of the desktop's in the table below unless named) and each case, the
 # file manager is started on a folder that holds only the case's items, every item is selected,
@@ -241,13 +241,14 @@ class Mutter:
     # accessibility bus's places leave out; Qt is told to draw none, as GTK's frames are its
     # shadow alone.
     environment = {**Sway.environment, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}
+    remote = None
     # GNOME Files' window is 890 pixels wide there; the screen's top is left free of the
     # programs, where a file manager's window shows its whole width.
     programs_left, programs_top = 900, 280
 
     def __init__(self, width, height, work):
         from mutter_remote import MutterRemote
-        self.remote = MutterRemote(LOADED)
+        self.remote = self.remote or MutterRemote(LOADED)
         self.width, self.height, self.work = width, height, work
         self.programs = []
         self.ground = None
@@ -293,7 +294,8 @@ class Mutter:
             now = os.path.join(self.work, "now.png")
             self.picture((0, 0, self.width, self.height), now)
             masks = [arg for x, y, w, h in self.programs for arg in (
-                "-fill", "black", "-draw", f"rectangle {x - 50},{y - 90} {x + w + 50},{y + h + 50}")]
+                "-fill", "black", "-draw",
+                f"rectangle {x - 50},{y - 90} {x + w + 50},{y + h + 50}")]
             for picture in (self.ground, now):
                 run("convert", picture, *masks, picture + ".masked.png")
             difference = os.path.join(self.work, "window.png")
@@ -334,6 +336,18 @@ class Mutter:
             self.remote.key("super", False)
             time.sleep(0.5)
         return False
+
+
+class KWin(Mutter):
+    """KWin (KDE's compositor), virtual, with XWayland, driven as mutter is: the pointer and the
+    keyboard its fake input's, the pictures its screenshots'. Its rules draw no frames (a title
+    bar that the accessibility bus's places leave out), as sway's do."""
+    name = "kwin"
+
+    def __init__(self, width, height, work):
+        from kwin_remote import KWinRemote
+        self.remote = KWinRemote(width, height)
+        super().__init__(width, height, work)
 
 
 def wait_for(what, seconds):
@@ -606,8 +620,13 @@ def find_start(desktop, fm, case, process, work):
     time.sleep(0.4)
     if by_name:
         places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
-        if not all(places):
-            return None, "its view did not tell where the items are"
+    if by_name and not all(places):
+        # GTK 4's view, first started in a session on a loaded machine, may leave its items
+        # nameless on the bus for good: they are found in its picture, as those of the views
+        # that never tell them.
+        print(f"   (its view at {view} did not tell where the items are: {places})", flush=True)
+        by_name = False
+    if by_name:
         starts = [on_name(desktop, p, work) for p in places]
         print(f"   (its view at {view}, its items at {places}, pressed at {starts})", flush=True)
         if desktop.name == "x11":
@@ -624,18 +643,21 @@ def find_start(desktop, fm, case, process, work):
             desktop.select_all(view)
             time.sleep(0.6)
         return starts[0], "by its name"
+    how = "in the view's picture" + (", as its view did not tell where they are"
+                                     if fm[4] else "")
     # Every item selected (Ctrl+A), then found in the view's picture.
     desktop.select_all(view)
     time.sleep(0.6)
-    # Inside the view's edges, where a frame or a scroll bar may be drawn.
-    first = drawn_within(desktop, view, work, 6)
+    # Inside the view's edges, where a frame or a scroll bar may be drawn (or, in GTK 4's, the
+    # window's rounded corner).
+    first = drawn_within(desktop, view, work, 16 if fm[4] else 6)
     print(f"   (its view at {view}, its items drawn at {first})", flush=True)
     if first is None:
         return None, "no item is drawn in its view"
     # The first of the selected items, at the top left of what is drawn: the middle of its
     # picture (a view takes a press beside the picture and the name for the ground).
     width = first[2] if len(items) == 1 else min(first[2], first[3])
-    return (first[0] + width // 2, first[1] + first[3] // 3), "in the view's picture"
+    return (first[0] + width // 2, first[1] + first[3] // 3), how
 
 
 def run_case(desktop, fm, case, apps, work, results):
@@ -704,7 +726,7 @@ def main():
     apps = args[:args.index("--")] if "--" in args else args
     names = args[args.index("--") + 1:] if "--" in args else []
     desktop = X11() if desktop_name == "x11" else Sway(1600, 1000) if desktop_name == "sway" \
-        else Mutter(1600, 1000, work)
+        else {"mutter": Mutter, "kwin": KWin}[desktop_name](1600, 1000, work)
     # On Wayland, the file managers that run there.
     chosen = [fm for fm in FILE_MANAGERS if (not names or fm[3] in names)
               and (desktop.name == "x11" or fm[5] is not None)]
