@@ -32,7 +32,7 @@ App::App(tk::Interp& root, std::string program_folder)
   // Sizes meant at 96 DPI, at the scale of this display (its text follows the same scale).
   const WindowSizes sizes =
       window_sizes(dpi_from_scaling(number_of(root_.check({"tk", "scaling"}))));
-  root_.check({"wm", "title", ".", "Vantrel - 音视频合并"});
+  root_.check({"wm", "title", ".", std::string(window_texts::title)});
   root_.check(
       {"wm", "geometry", ".", std::to_string(sizes.width) + "x" + std::to_string(sizes.height)});
   window_ = std::make_unique<Window>(root_, sizes, initial_outdir(settings_.value()));
@@ -44,6 +44,8 @@ App::App(tk::Interp& root, std::string program_folder)
   add_command(w.merge_now_command, &App::merge_now);
   add_command(w.reap_command, &App::reap_children);
   set_up_drops();
+  screen_readers_ =
+      connect_screen_readers(root_, std::string(window_texts::title), window_accessibles(w));
 }
 
 App::~App() = default;

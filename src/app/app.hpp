@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_readers.hpp"
 #include "app/window.hpp"
 #include "input/drop_route.hpp"
 #include "input/field_changes.hpp"
@@ -67,6 +68,8 @@ class App {
   std::vector<std::unique_ptr<tk::Command>> commands_;
   std::vector<DropTarget> drop_targets_;
   std::unique_ptr<FileDropWatch> drop_watch_;
+  /// Last: it reads the window and its commands while it lives.
+  std::unique_ptr<ScreenReaders> screen_readers_;
   bool reap_pending_ = false;
 };
 

@@ -36,12 +36,12 @@ void Window::build_field_rows(const WindowSizes& sizes) {
     std::string entry, browse, browse_command;
   };
   const Row rows[] = {
-      {w.audio_row, w.audio_label, "音频文件：", audio_, w.audio_entry, w.audio_browse,
-       w.pick_audio_command},
-      {w.video_row, w.video_label, "视频文件：", video_, w.video_entry, w.video_browse,
-       w.pick_video_command},
-      {w.outdir_row, w.outdir_label, "输出目录：", outdir_, w.outdir_entry, w.outdir_browse,
-       w.pick_outdir_command},
+      {w.audio_row, w.audio_label, std::string(window_texts::audio_label), audio_, w.audio_entry,
+       w.audio_browse, w.pick_audio_command},
+      {w.video_row, w.video_label, std::string(window_texts::video_label), video_, w.video_entry,
+       w.video_browse, w.pick_video_command},
+      {w.outdir_row, w.outdir_label, std::string(window_texts::outdir_label), outdir_,
+       w.outdir_entry, w.outdir_browse, w.pick_outdir_command},
   };
   for (const Row& row : rows) {
     root_.check({"ttk::frame", row.frame});
@@ -51,11 +51,12 @@ void Window::build_field_rows(const WindowSizes& sizes) {
     root_.check({"pack", row.label_widget, "-side", "left"});
     root_.check({"ttk::entry", row.entry, "-textvariable", row.var.name()});
     root_.check({"pack", row.entry, "-side", "left", "-fill", "x", "-expand", "1"});
-    root_.check({"ttk::button", row.browse, "-text", "浏览...", "-command", row.browse_command});
+    root_.check({"ttk::button", row.browse, "-text", std::string(window_texts::browse), "-command",
+                 row.browse_command});
     root_.check({"pack", row.browse, "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
   }
-  root_.check(
-      {"ttk::button", w.outdir_open, "-text", "打开目录", "-command", w.open_outdir_command});
+  root_.check({"ttk::button", w.outdir_open, "-text", std::string(window_texts::open_outdir),
+               "-command", w.open_outdir_command});
   root_.check({"pack", w.outdir_open, "-side", "left", "-padx", px(sizes.button_gap) + " 0"});
 }
 
@@ -64,9 +65,10 @@ void Window::build_actions_and_status(const WindowSizes& sizes) {
   root_.check({"ttk::frame", w.actions_row});
   root_.check(
       {"pack", w.actions_row, "-side", "top", "-fill", "x", "-pady", "0 " + px(sizes.actions_gap)});
-  root_.check({"ttk::button", w.merge_btn, "-text", "开始合并", "-command", w.merge_now_command});
+  root_.check({"ttk::button", w.merge_btn, "-text", std::string(window_texts::merge), "-command",
+               w.merge_now_command});
   root_.check({"pack", w.merge_btn, "-side", "left"});
-  root_.check({"ttk::label", w.name_hint, "-text", " 输出文件名 = yyyyMMdd_HHmmss.mp4"});
+  root_.check({"ttk::label", w.name_hint, "-text", std::string(window_texts::name_hint)});
   root_.check({"pack", w.name_hint, "-side", "left", "-padx", px(sizes.hint_gap) + " 0"});
 
   status_.set("就绪。");

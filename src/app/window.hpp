@@ -13,6 +13,16 @@
 
 namespace vantrel {
 
+/// The texts the window shows, fixed; the ones that name its fields and buttons are their names
+/// to a screen reader too.
+namespace window_texts {
+inline constexpr std::string_view title = "Vantrel - 音视频合并";
+inline constexpr std::string_view audio_label = "音频文件：", video_label = "视频文件：",
+                                  outdir_label = "输出目录：", browse = "浏览...",
+                                  open_outdir = "打开目录", merge = "开始合并",
+                                  name_hint = " 输出文件名 = yyyyMMdd_HHmmss.mp4";
+}  // namespace window_texts
+
 /// The names by which Tcl knows the window: its widgets' paths, the variables behind its fields
 /// and status line, and the commands its buttons and drops call. Written here once; the program
 /// and the tests that drive its window take them from here.

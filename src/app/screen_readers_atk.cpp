@@ -1,0 +1,474 @@
+// The window on the accessibility bus (AT-SPI) through the desktop's own libraries: ATK objects
+// for the window and its controls, served by ATK's AT-SPI bridge, as GTK programs are. The
+// libraries are loaded at run time, and only when the desktop's accessibility is on, so that the
+// program starts without them everywhere else. GLib's loop, which the bridge answers the bus
+// from, runs from Tk's event loop.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screen_readers.hpp"
+#include "platform/c_numbers.hpp"
+
+// The casts of GLib's headers check each object's type through a library call; the objects here
+// are the program's own.
+#define G_DISABLE_CAST_CHECKS
+#include <atk-bridge.h>
+#include <atk/atk.h>
+#include <gio/gio.h>
+
+namespace vantrel {
+
+namespace {
+
+// The functions of GLib, GObject, GIO, ATK and the bridge that the program calls, each found by
+// its name in the loaded libraries.
+#define VANTREL_ATK_FUNCTIONS(X)                                                                 \
+  X(g_type_register_static)                                                                      \
+  X(g_type_add_interface_static)                                                                 \
+  X(g_type_class_ref) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_signal_emit_by_name) \
+      X(g_main_context_iteration) X(g_strdup) X(g_strndup) X(g_utf8_strlen)                      \
+          X(g_utf8_offset_to_pointer) X(g_free) X(g_slist_append) X(atk_object_get_type)         \
+              X(atk_util_get_type) X(atk_component_get_type) X(atk_text_get_type)                \
+                  X(atk_editable_text_get_type) X(atk_action_get_type) X(atk_object_set_role)    \
+                      X(atk_object_set_parent) X(atk_object_notify_state_change)                 \
+                          X(atk_state_set_new) X(atk_state_set_add_state)                        \
+                              X(atk_bridge_adaptor_init) X(atk_bridge_adaptor_cleanup)
+
+struct Library {
+#define VANTREL_FIELD(name) decltype(&::name) name##_ = nullptr;
+  VANTREL_ATK_FUNCTIONS(VANTREL_FIELD)
+#undef VANTREL_FIELD
+};
+
+// The bus's answer to whether assistive technologies are on: its org.a11y.Status properties.
+bool accessibility_on() {
+  const char* no_bridge = std::getenv("NO_AT_BRIDGE");
+  if (no_bridge && std::string(no_bridge) == "1") return false;
+  void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!gio) return false;
+  using BusGet = decltype(&g_bus_get_sync);
+  using Call = decltype(&g_dbus_connection_call_sync);
+  using VariantNew = decltype(&g_variant_new);
+  using VariantGet = decltype(&g_variant_get);
+  using Unref = decltype(&g_variant_unref);
+  using ObjectUnref = decltype(&g_object_unref);
+  using ErrorFree = decltype(&g_error_free);
+  auto bus_get = reinterpret_cast<BusGet>(dlsym(gio, "g_bus_get_sync"));
+  auto call = reinterpret_cast<Call>(dlsym(gio, "g_dbus_connection_call_sync"));
+  auto variant_new = reinterpret_cast<VariantNew>(dlsym(gio, "g_variant_new"));
+  auto variant_get = reinterpret_cast<VariantGet>(dlsym(gio, "g_variant_get"));
+  auto variant_unref = reinterpret_cast<Unref>(dlsym(gio, "g_variant_unref"));
+  auto object_unref = reinterpret_cast<ObjectUnref>(dlsym(gio, "g_object_unref"));
+  auto error_free = reinterpret_cast<ErrorFree>(dlsym(gio, "g_error_free"));
+  bool on = false;
+  if (bus_get && call && variant_new && variant_get && variant_unref && object_unref &&
+      error_free) {
+    GError* error = nullptr;
+    if (GDBusConnection* bus = bus_get(G_BUS_TYPE_SESSION, nullptr, &error)) {
+      for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+        GVariant* reply =
+            call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                 variant_new("(ss)", "org.a11y.Status", property), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                 2000, nullptr, &error);
+        if (!reply) break;
+        GVariant* value = nullptr;
+        variant_get(reply, "(v)", &value);
+        gboolean enabled = FALSE;
+        variant_get(value, "b", &enabled);
+        variant_unref(value);
+        variant_unref(reply);
+        if (enabled) on = true;
+      }
+      object_unref(bus);
+    }
+    if (error) error_free(error);
+  }
+  // GIO stays loaded: its types, once registered, live as long as the process.
+  return on;
+}
+
+// The program's objects, each an AtkObject with the index of what it stands for.
+struct Node {
+  AtkObject parent;
+  int index;
+};
+struct NodeClass {
+  AtkObjectClass parent;
+};
+
+class AtkReaders;
+// The window whose objects these are: one per program, as long as it lives.
+AtkReaders* current = nullptr;
+
+class AtkReaders final : public ScreenReaders {
+ public:
+  AtkReaders(tk::Interp& interp, Library library, std::string title,
+             std::vector<Accessible> controls)
+      : interp_(interp), lib_(library), title_(std::move(title)), controls_(std::move(controls)) {
+    current = this;
+    register_types();
+    AtkUtilClass* util =
+        reinterpret_cast<AtkUtilClass*>(lib_.g_type_class_ref_(lib_.atk_util_get_type_()));
+    util->get_root = [] { return current ? current->root_ : nullptr; };
+    util->get_toolkit_name = [] { return "Tk"; };
+    util->get_toolkit_version = [] { return "8.6"; };
+    root_ = make(node_type_, kRoot, ATK_ROLE_APPLICATION, nullptr);
+    frame_ = make(node_type_, kFrame, ATK_ROLE_FRAME, root_);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      const Accessible& c = controls_[i];
+      const GType type = c.role == AccessibleRole::entry         ? entry_type_
+                         : c.role == AccessibleRole::push_button ? button_type_
+                                                                 : label_type_;
+      const AtkRole role = c.role == AccessibleRole::entry         ? ATK_ROLE_ENTRY
+                           : c.role == AccessibleRole::push_button ? ATK_ROLE_PUSH_BUTTON
+                                                                   : ATK_ROLE_LABEL;
+      nodes_.push_back(make(type, static_cast<int>(i), role, frame_));
+    }
+    hooks_.push_back(std::make_unique<tk::Command>(
+        interp_, "::vantrel::accessible_focus",
+        [this](const std::vector<std::string>& args) {
+          focus_moved(args.size() > 1 ? args[1] : std::string());
+          return std::string();
+        },
+        tk::OnFailure::end_silently));
+    hooks_.push_back(std::make_unique<tk::Command>(
+        interp_, "::vantrel::accessible_changed",
+        [this](const std::vector<std::string>& args) {
+          text_changed(args.size() > 1 ? args[1] : std::string());
+          return std::string();
+        },
+        tk::OnFailure::end_silently));
+    hooks_.push_back(std::make_unique<tk::Command>(
+        interp_, "::vantrel::accessible_pump",
+        [this](const std::vector<std::string>&) {
+          pump();
+          return std::string();
+        },
+        tk::OnFailure::end_silently));
+    (void)interp_.call({"bind", "all", "<FocusIn>", "+::vantrel::accessible_focus %W"});
+    for (const Accessible& c : controls_) {
+      if (!c.variable.empty())
+        (void)interp_.call({"trace", "add", "variable", c.variable, "write",
+                            "::vantrel::accessible_changed " + c.widget});
+    }
+    lib_.atk_bridge_adaptor_init_(nullptr, nullptr);
+    pump();
+  }
+
+  ~AtkReaders() override {
+    (void)interp_.call({"after", "cancel", "::vantrel::accessible_pump"});
+    for (const Accessible& c : controls_) {
+      if (!c.variable.empty())
+        (void)interp_.call({"trace", "remove", "variable", c.variable, "write",
+                            "::vantrel::accessible_changed " + c.widget});
+    }
+    lib_.atk_bridge_adaptor_cleanup_();
+    for (AtkObject* node : nodes_) lib_.g_object_unref_(node);
+    lib_.g_object_unref_(frame_);
+    lib_.g_object_unref_(root_);
+    current = nullptr;
+  }
+
+ private:
+  static constexpr int kRoot = -2, kFrame = -1;
+
+  static Node* node(AtkObject* object) { return reinterpret_cast<Node*>(object); }
+
+  AtkObject* make(GType type, int index, AtkRole role, AtkObject* parent) {
+    auto* object = static_cast<AtkObject*>(lib_.g_object_new_(type, nullptr));
+    node(object)->index = index;
+    lib_.atk_object_set_role_(object, role);
+    if (parent) lib_.atk_object_set_parent_(object, parent);
+    return object;
+  }
+
+  const Accessible* control(AtkObject* object) const {
+    const int index = node(object)->index;
+    return index >= 0 && static_cast<std::size_t>(index) < controls_.size() ? &controls_[index]
+                                                                            : nullptr;
+  }
+
+  std::string tk(const std::vector<std::string>& words) {
+    const tk::CallResult result = interp_.call(words);
+    return result ? *result : std::string();
+  }
+
+  // The text an entry or a label shows now.
+  std::string text_of(AtkObject* object) {
+    const Accessible* c = control(object);
+    if (!c) return {};
+    if (!c->variable.empty()) return interp_.get_var(c->variable);
+    return c->role == AccessibleRole::label ? c->name : std::string();
+  }
+
+  void pump() {
+    while (lib_.g_main_context_iteration_(nullptr, FALSE)) {
+    }
+    // The bus's calls are answered within a few hundredths of a second.
+    (void)interp_.call({"after", "20", "::vantrel::accessible_pump"});
+  }
+
+  void focus_moved(const std::string& widget) {
+    for (AtkObject* n : nodes_) {
+      const Accessible* c = control(n);
+      const bool now = c && c->widget == widget;
+      if (now != (c && c->widget == focused_))
+        lib_.atk_object_notify_state_change_(n, ATK_STATE_FOCUSED, now);
+    }
+    if (focused_.empty() && !widget.empty()) {
+      lib_.g_signal_emit_by_name_(frame_, "activate");
+      lib_.atk_object_notify_state_change_(frame_, ATK_STATE_ACTIVE, TRUE);
+    }
+    focused_ = widget;
+  }
+
+  void text_changed(const std::string& widget) {
+    for (AtkObject* n : nodes_) {
+      const Accessible* c = control(n);
+      if (!c || c->widget != widget) continue;
+      const std::string text = text_of(n);
+      const std::string& before = shown_[widget];
+      const gint old_length = static_cast<gint>(lib_.g_utf8_strlen_(before.c_str(), -1));
+      if (old_length > 0)
+        lib_.g_signal_emit_by_name_(n, "text-remove", 0, old_length, before.c_str());
+      const gint length = static_cast<gint>(lib_.g_utf8_strlen_(text.c_str(), -1));
+      if (length > 0) lib_.g_signal_emit_by_name_(n, "text-insert", 0, length, text.c_str());
+      shown_[widget] = text;
+    }
+  }
+
+  // The types of the objects: the window and the plain ones, the fields, the buttons.
+  void register_types() {
+    static const GTypeInfo info = {sizeof(NodeClass), nullptr,      nullptr, &class_init, nullptr,
+                                   nullptr,           sizeof(Node), 0,       nullptr,     nullptr};
+    static GType node_type = 0, entry_type = 0, button_type = 0, label_type = 0;
+    if (!node_type) {
+      const GType base = lib_.atk_object_get_type_();
+      node_type = lib_.g_type_register_static_(base, "VantrelAccessible", &info, GTypeFlags{});
+      entry_type =
+          lib_.g_type_register_static_(base, "VantrelAccessibleEntry", &info, GTypeFlags{});
+      button_type =
+          lib_.g_type_register_static_(base, "VantrelAccessibleButton", &info, GTypeFlags{});
+      label_type =
+          lib_.g_type_register_static_(base, "VantrelAccessibleLabel", &info, GTypeFlags{});
+      static const GInterfaceInfo component = {&component_init, nullptr, nullptr};
+      static const GInterfaceInfo text = {&text_init, nullptr, nullptr};
+      static const GInterfaceInfo editable = {&editable_init, nullptr, nullptr};
+      static const GInterfaceInfo action = {&action_init, nullptr, nullptr};
+      for (GType t : {node_type, entry_type, button_type, label_type})
+        lib_.g_type_add_interface_static_(t, lib_.atk_component_get_type_(), &component);
+      for (GType t : {entry_type, label_type})
+        lib_.g_type_add_interface_static_(t, lib_.atk_text_get_type_(), &text);
+      lib_.g_type_add_interface_static_(entry_type, lib_.atk_editable_text_get_type_(), &editable);
+      lib_.g_type_add_interface_static_(button_type, lib_.atk_action_get_type_(), &action);
+    }
+    node_type_ = node_type;
+    entry_type_ = entry_type;
+    button_type_ = button_type;
+    label_type_ = label_type;
+  }
+
+  // --- AtkObject
+  static void class_init(gpointer klass, gpointer) {
+    auto* c = static_cast<AtkObjectClass*>(klass);
+    c->get_name = [](AtkObject* o) -> const gchar* { return current->name_of(o); };
+    c->get_description = [](AtkObject* o) -> const gchar* {
+      const Accessible* a = current->control(o);
+      return a && !a->description.empty() ? a->description.c_str() : nullptr;
+    };
+    c->get_n_children = [](AtkObject* o) -> gint {
+      const int index = node(o)->index;
+      return index == kRoot ? 1 : index == kFrame ? static_cast<gint>(current->nodes_.size()) : 0;
+    };
+    c->ref_child = [](AtkObject* o, gint i) -> AtkObject* {
+      const int index = node(o)->index;
+      AtkObject* child = nullptr;
+      if (index == kRoot && i == 0) child = current->frame_;
+      if (index == kFrame && i >= 0 && static_cast<std::size_t>(i) < current->nodes_.size())
+        child = current->nodes_[i];
+      return child ? static_cast<AtkObject*>(current->lib_.g_object_ref_(child)) : nullptr;
+    };
+    c->get_index_in_parent = [](AtkObject* o) -> gint {
+      const int index = node(o)->index;
+      return index < 0 ? 0 : index;
+    };
+    c->ref_state_set = [](AtkObject* o) { return current->states_of(o); };
+    c->get_attributes = [](AtkObject* o) -> AtkAttributeSet* {
+      const Accessible* a = current->control(o);
+      if (!a || !a->live) return nullptr;
+      // A live region: what it says is told as it changes.
+      auto* live = static_cast<AtkAttribute*>(std::calloc(1, sizeof(AtkAttribute)));
+      live->name = current->lib_.g_strdup_("container-live");
+      live->value = current->lib_.g_strdup_("polite");
+      return current->lib_.g_slist_append_(nullptr, live);
+    };
+  }
+
+  const gchar* name_of(AtkObject* o) {
+    const int index = node(o)->index;
+    if (index == kRoot) return "vantrel";
+    if (index == kFrame) return title_.c_str();
+    const Accessible* a = control(o);
+    if (!a) return nullptr;
+    if (a->role == AccessibleRole::label && a->name.empty()) {
+      // The status line's name is what it says.
+      names_[a->widget] = text_of(o);
+      return names_[a->widget].c_str();
+    }
+    return a->name.c_str();
+  }
+
+  AtkStateSet* states_of(AtkObject* o) {
+    AtkStateSet* set = lib_.atk_state_set_new_();
+    const int index = node(o)->index;
+    const std::string widget = index == kRoot ? "." : index == kFrame ? "." : control(o)->widget;
+    const bool mapped = tk({"winfo", "ismapped", widget}) == "1";
+    bool enabled = true;
+    if (const Accessible* a = control(o); a && a->role != AccessibleRole::label)
+      enabled = tk({widget, "instate", "!disabled"}) == "1";
+    if (enabled) {
+      lib_.atk_state_set_add_state_(set, ATK_STATE_ENABLED);
+      lib_.atk_state_set_add_state_(set, ATK_STATE_SENSITIVE);
+    }
+    if (mapped) {
+      lib_.atk_state_set_add_state_(set, ATK_STATE_VISIBLE);
+      lib_.atk_state_set_add_state_(set, ATK_STATE_SHOWING);
+    }
+    if (index == kFrame && !focused_.empty()) lib_.atk_state_set_add_state_(set, ATK_STATE_ACTIVE);
+    if (const Accessible* a = control(o)) {
+      if (a->role != AccessibleRole::label) {
+        lib_.atk_state_set_add_state_(set, ATK_STATE_FOCUSABLE);
+        if (tk({"focus"}) == a->widget) lib_.atk_state_set_add_state_(set, ATK_STATE_FOCUSED);
+      }
+      if (a->role == AccessibleRole::entry) {
+        lib_.atk_state_set_add_state_(set, ATK_STATE_EDITABLE);
+        lib_.atk_state_set_add_state_(set, ATK_STATE_SINGLE_LINE);
+      }
+    }
+    return set;
+  }
+
+  // --- AtkComponent: the widget's place, on the screen or in its window.
+  static void component_init(gpointer interface, gpointer) {
+    auto* iface = static_cast<AtkComponentIface*>(interface);
+    iface->get_extents = [](AtkComponent* c, gint* x, gint* y, gint* width, gint* height,
+                            AtkCoordType type) {
+      current->extents_of(reinterpret_cast<AtkObject*>(c), x, y, width, height, type);
+    };
+  }
+
+  void extents_of(AtkObject* o, gint* x, gint* y, gint* width, gint* height, AtkCoordType type) {
+    const int index = node(o)->index;
+    const std::string widget = index < 0 ? "." : control(o)->widget;
+    const auto number = [this](const std::vector<std::string>& words) {
+      const std::optional<CNumber> n = read_c_number(tk(words));
+      return n ? static_cast<gint>(n->value) : 0;
+    };
+    gint left = number({"winfo", "rootx", widget}), top = number({"winfo", "rooty", widget});
+    if (type == ATK_XY_WINDOW) {
+      left -= number({"winfo", "rootx", "."});
+      top -= number({"winfo", "rooty", "."});
+    }
+    if (x) *x = left;
+    if (y) *y = top;
+    if (width) *width = number({"winfo", "width", widget});
+    if (height) *height = number({"winfo", "height", widget});
+  }
+
+  // --- AtkText: an entry's or a label's text, by characters.
+  static void text_init(gpointer interface, gpointer) {
+    auto* iface = static_cast<AtkTextIface*>(interface);
+    iface->get_text = [](AtkText* t, gint start, gint end) -> gchar* {
+      return current->text_range(reinterpret_cast<AtkObject*>(t), start, end);
+    };
+    iface->get_character_count = [](AtkText* t) -> gint {
+      const std::string text = current->text_of(reinterpret_cast<AtkObject*>(t));
+      return static_cast<gint>(current->lib_.g_utf8_strlen_(text.c_str(), -1));
+    };
+    iface->get_caret_offset = [](AtkText* t) -> gint {
+      const Accessible* a = current->control(reinterpret_cast<AtkObject*>(t));
+      if (!a || a->role != AccessibleRole::entry) return 0;
+      const std::optional<CNumber> n = read_c_number(current->tk({a->widget, "index", "insert"}));
+      return n ? static_cast<gint>(n->value) : 0;
+    };
+    iface->set_caret_offset = [](AtkText* t, gint offset) -> gboolean {
+      const Accessible* a = current->control(reinterpret_cast<AtkObject*>(t));
+      if (!a || a->role != AccessibleRole::entry) return FALSE;
+      return current->interp_.call({a->widget, "icursor", std::to_string(offset)}).has_value();
+    };
+  }
+
+  gchar* text_range(AtkObject* o, gint start, gint end) {
+    const std::string text = text_of(o);
+    const glong count = lib_.g_utf8_strlen_(text.c_str(), -1);
+    if (end < 0 || end > count) end = static_cast<gint>(count);
+    if (start < 0) start = 0;
+    if (start > end) start = end;
+    const gchar* from = lib_.g_utf8_offset_to_pointer_(text.c_str(), start);
+    const gchar* to = lib_.g_utf8_offset_to_pointer_(text.c_str(), end);
+    return lib_.g_strndup_(from, static_cast<gsize>(to - from));
+  }
+
+  // --- AtkEditableText: a field's text set, as typing or pasting would.
+  static void editable_init(gpointer interface, gpointer) {
+    auto* iface = static_cast<AtkEditableTextIface*>(interface);
+    iface->set_text_contents = [](AtkEditableText* t, const gchar* text) {
+      const Accessible* a = current->control(reinterpret_cast<AtkObject*>(t));
+      if (a && !a->variable.empty() && text) current->interp_.set_var(a->variable, text);
+    };
+  }
+
+  // --- AtkAction: a button's one action, a click.
+  static void action_init(gpointer interface, gpointer) {
+    auto* iface = static_cast<AtkActionIface*>(interface);
+    iface->get_n_actions = [](AtkAction*) -> gint { return 1; };
+    iface->get_name = [](AtkAction*, gint i) -> const gchar* { return i == 0 ? "click" : nullptr; };
+    iface->do_action = [](AtkAction* action, gint i) -> gboolean {
+      const Accessible* a = current->control(reinterpret_cast<AtkObject*>(action));
+      if (i != 0 || !a) return FALSE;
+      // After the answer to the bus: a click may open a dialog, whose wait would hold it.
+      return current->interp_.call({"after", "idle", a->widget + " invoke"}).has_value();
+    };
+  }
+
+  tk::Interp& interp_;
+  Library lib_;
+  std::string title_;
+  std::vector<Accessible> controls_;
+  GType node_type_ = 0, entry_type_ = 0, button_type_ = 0, label_type_ = 0;
+  AtkObject* root_ = nullptr;
+  AtkObject* frame_ = nullptr;
+  std::vector<AtkObject*> nodes_;
+  std::vector<std::unique_ptr<tk::Command>> hooks_;
+  std::string focused_;
+  std::map<std::string, std::string> shown_, names_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenReaders> connect_screen_readers(tk::Interp& interp, const std::string& title,
+                                                      std::vector<Accessible> controls) {
+  if (current || !accessibility_on()) return nullptr;
+  // The bridge brings ATK, GObject and GLib with it.
+  void* bridge = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+  if (!bridge) return nullptr;
+  Library library;
+  bool whole = true;
+#define VANTREL_LOAD(name)                                                             \
+  library.name##_ = reinterpret_cast<decltype(library.name##_)>(dlsym(bridge, #name)); \
+  whole = whole && library.name##_ != nullptr;
+  VANTREL_ATK_FUNCTIONS(VANTREL_LOAD)
+#undef VANTREL_LOAD
+  // The libraries stay loaded: the types registered with GObject live as long as the process.
+  if (!whole) return nullptr;
+  return std::make_unique<AtkReaders>(interp, library, title, std::move(controls));
+}
+
+}  // namespace vantrel
