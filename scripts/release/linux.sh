@@ -126,7 +126,7 @@ cmake -S "$root" -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DVANTREL_
   -DVANTREL_REPRODUCIBLE=ON -DVANTREL_TCLTK_PREFIX="$prefix" \
   -DVANTREL_FORCE_INCLUDE="$here/deps/old-glibc.h" \
   -DVANTREL_TKDND_DIR="$tkdnd/root/usr/lib/tkdnd2.6" \
-  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" >/dev/null
+  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" -DVANTREL_SCREEN_READERS=OFF >/dev/null
 cmake --build "$build" -j"$vantrel_jobs" --target vantrel_gui
 bash "$here/deps/ffmpeg.sh" "$out/ffmpeg$suffix" "linux-$arch"
 

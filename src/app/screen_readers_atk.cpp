@@ -4,6 +4,7 @@
 // program starts without them everywhere else. GLib's loop, which the bridge answers the bus
 // from, runs from Tk's event loop.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -29,17 +30,41 @@ namespace {
 
 // The functions of GLib, GObject, GIO, ATK and the bridge that the program calls, each found by
 // its name in the loaded libraries.
-#define VANTREL_ATK_FUNCTIONS(X)                                                                 \
-  X(g_type_register_static)                                                                      \
-  X(g_type_add_interface_static)                                                                 \
-  X(g_type_class_ref) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_signal_emit_by_name) \
-      X(g_main_context_iteration) X(g_strdup) X(g_strndup) X(g_utf8_strlen)                      \
-          X(g_utf8_offset_to_pointer) X(g_free) X(g_slist_append) X(atk_object_get_type)         \
-              X(atk_util_get_type) X(atk_component_get_type) X(atk_text_get_type)                \
-                  X(atk_editable_text_get_type) X(atk_action_get_type) X(atk_object_set_role)    \
-                      X(atk_object_set_parent) X(atk_object_notify_state_change)                 \
-                          X(atk_state_set_new) X(atk_state_set_add_state)                        \
-                              X(atk_bridge_adaptor_init) X(atk_bridge_adaptor_cleanup)
+// clang-format off
+#define VANTREL_ATK_FUNCTIONS(X) \
+  X(g_type_register_static) \
+  X(g_type_add_interface_static) \
+  X(g_type_class_ref) \
+  X(g_object_new) \
+  X(g_object_ref) \
+  X(g_object_unref) \
+  X(g_signal_emit_by_name) \
+  X(g_main_context_iteration) \
+  X(g_strdup) \
+  X(g_strndup) \
+  X(g_utf8_strlen) \
+  X(g_utf8_offset_to_pointer) \
+  X(g_free) \
+  X(g_slist_append) \
+  X(atk_object_get_type) \
+  X(atk_util_get_type) \
+  X(atk_component_get_type) \
+  X(atk_text_get_type) \
+  X(atk_editable_text_get_type) \
+  X(atk_action_get_type) \
+  X(atk_object_set_role) \
+  X(atk_object_set_parent) \
+  X(atk_object_notify_state_change) \
+  X(atk_state_set_new) \
+  X(atk_state_set_add_state) \
+  X(atk_bridge_adaptor_init) \
+  X(atk_bridge_adaptor_cleanup) \
+  X(g_type_from_name) \
+  X(g_signal_lookup) \
+  X(g_signal_add_emission_hook) \
+  X(g_signal_remove_emission_hook) \
+  X(atk_window_get_type)
+// clang-format on
 
 struct Library {
 #define VANTREL_FIELD(name) decltype(&::name) name##_ = nullptr;
@@ -51,6 +76,13 @@ struct Library {
 bool accessibility_on() {
   const char* no_bridge = std::getenv("NO_AT_BRIDGE");
   if (no_bridge && std::string(no_bridge) == "1") return false;
+  // Only a session that has a bus is asked: without one, GLib would start a bus of its own
+  // (dbus-launch) to ask.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!(address && *address) &&
+      !(runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0))
+    return false;
   void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!gio) return false;
   using BusGet = decltype(&g_bus_get_sync);
@@ -119,8 +151,17 @@ class AtkReaders final : public ScreenReaders {
     util->get_root = [] { return current ? current->root_ : nullptr; };
     util->get_toolkit_name = [] { return "Tk"; };
     util->get_toolkit_version = [] { return "8.6"; };
+    // The bridge hears of the objects' changes by these: "Gtk:AtkObject:state-change" names the
+    // signal "state-change" of the type AtkObject and its kind, whichever object emits it.
+    util->add_global_event_listener = [](GSignalEmissionHook listener,
+                                         const gchar* event) -> guint {
+      return current ? current->add_listener(listener, event) : 0;
+    };
+    util->remove_global_event_listener = [](guint id) {
+      if (current) current->remove_listener(id);
+    };
     root_ = make(node_type_, kRoot, ATK_ROLE_APPLICATION, nullptr);
-    frame_ = make(node_type_, kFrame, ATK_ROLE_FRAME, root_);
+    frame_ = make(frame_type_, kFrame, ATK_ROLE_FRAME, root_);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
       const Accessible& c = controls_[i];
       const GType type = c.role == AccessibleRole::entry         ? entry_type_
@@ -134,14 +175,14 @@ class AtkReaders final : public ScreenReaders {
     hooks_.push_back(std::make_unique<tk::Command>(
         interp_, "::vantrel::accessible_focus",
         [this](const std::vector<std::string>& args) {
-          focus_moved(args.size() > 1 ? args[1] : std::string());
+          focus_moved(args.empty() ? std::string() : args[0]);
           return std::string();
         },
         tk::OnFailure::end_silently));
     hooks_.push_back(std::make_unique<tk::Command>(
         interp_, "::vantrel::accessible_changed",
         [this](const std::vector<std::string>& args) {
-          text_changed(args.size() > 1 ? args[1] : std::string());
+          text_changed(args.empty() ? std::string() : args[0]);
           return std::string();
         },
         tk::OnFailure::end_silently));
@@ -187,6 +228,27 @@ class AtkReaders final : public ScreenReaders {
     lib_.atk_object_set_role_(object, role);
     if (parent) lib_.atk_object_set_parent_(object, parent);
     return object;
+  }
+
+  guint add_listener(GSignalEmissionHook listener, const gchar* event) {
+    // toolkit:type:signal (the toolkit's part is the bridge's own word, "Gtk").
+    const std::string name = event ? event : "";
+    const std::size_t first = name.find(':'), second = name.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return 0;
+    const GType type = lib_.g_type_from_name_(name.substr(first + 1, second - first - 1).c_str());
+    if (!type) return 0;
+    const guint signal = lib_.g_signal_lookup_(name.substr(second + 1).c_str(), type);
+    if (!signal) return 0;
+    const gulong hook = lib_.g_signal_add_emission_hook_(signal, 0, listener, nullptr, nullptr);
+    listeners_[static_cast<guint>(hook)] = signal;
+    return static_cast<guint>(hook);
+  }
+
+  void remove_listener(guint id) {
+    const auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    lib_.g_signal_remove_emission_hook_(it->second, id);
+    listeners_.erase(it);
   }
 
   const Accessible* control(AtkObject* object) const {
@@ -248,10 +310,12 @@ class AtkReaders final : public ScreenReaders {
   void register_types() {
     static const GTypeInfo info = {sizeof(NodeClass), nullptr,      nullptr, &class_init, nullptr,
                                    nullptr,           sizeof(Node), 0,       nullptr,     nullptr};
-    static GType node_type = 0, entry_type = 0, button_type = 0, label_type = 0;
+    static GType node_type = 0, frame_type = 0, entry_type = 0, button_type = 0, label_type = 0;
     if (!node_type) {
       const GType base = lib_.atk_object_get_type_();
       node_type = lib_.g_type_register_static_(base, "VantrelAccessible", &info, GTypeFlags{});
+      frame_type =
+          lib_.g_type_register_static_(base, "VantrelAccessibleWindow", &info, GTypeFlags{});
       entry_type =
           lib_.g_type_register_static_(base, "VantrelAccessibleEntry", &info, GTypeFlags{});
       button_type =
@@ -262,14 +326,18 @@ class AtkReaders final : public ScreenReaders {
       static const GInterfaceInfo text = {&text_init, nullptr, nullptr};
       static const GInterfaceInfo editable = {&editable_init, nullptr, nullptr};
       static const GInterfaceInfo action = {&action_init, nullptr, nullptr};
-      for (GType t : {node_type, entry_type, button_type, label_type})
+      // A window's interface has its signals alone (activate, deactivate).
+      static const GInterfaceInfo window = {nullptr, nullptr, nullptr};
+      for (GType t : {node_type, frame_type, entry_type, button_type, label_type})
         lib_.g_type_add_interface_static_(t, lib_.atk_component_get_type_(), &component);
+      lib_.g_type_add_interface_static_(frame_type, lib_.atk_window_get_type_(), &window);
       for (GType t : {entry_type, label_type})
         lib_.g_type_add_interface_static_(t, lib_.atk_text_get_type_(), &text);
       lib_.g_type_add_interface_static_(entry_type, lib_.atk_editable_text_get_type_(), &editable);
       lib_.g_type_add_interface_static_(button_type, lib_.atk_action_get_type_(), &action);
     }
     node_type_ = node_type;
+    frame_type_ = frame_type;
     entry_type_ = entry_type;
     button_type_ = button_type;
     label_type_ = label_type;
@@ -442,13 +510,15 @@ class AtkReaders final : public ScreenReaders {
   Library lib_;
   std::string title_;
   std::vector<Accessible> controls_;
-  GType node_type_ = 0, entry_type_ = 0, button_type_ = 0, label_type_ = 0;
+  GType node_type_ = 0, frame_type_ = 0, entry_type_ = 0, button_type_ = 0, label_type_ = 0;
   AtkObject* root_ = nullptr;
   AtkObject* frame_ = nullptr;
   std::vector<AtkObject*> nodes_;
   std::vector<std::unique_ptr<tk::Command>> hooks_;
   std::string focused_;
   std::map<std::string, std::string> shown_, names_;
+  /// The bridge's listeners: each emission hook with its signal.
+  std::map<guint, guint> listeners_;
 };
 
 }  // namespace
