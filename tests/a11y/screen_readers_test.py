@@ -55,9 +55,15 @@ def spin(until, seconds):
 
 
 def send(script):
-    """The program's answer to a Tcl script, through Tk's send."""
-    return subprocess.run(["wish"], input=f"puts [send vantrel {{{script}}}]; exit",
-                          capture_output=True, text=True).stdout.strip()
+    """The program's answer to a Tcl script, through Tk's send; "" when there is none (a send
+    to a program that is still starting may never be answered: it is given up and tried
+    again)."""
+    try:
+        return subprocess.run(["wish"], input="if {[lsearch -exact [winfo interps] vantrel] >= 0}"
+                              f" {{puts [send vantrel {{{script}}}]}}; exit",
+                              capture_output=True, text=True, timeout=20).stdout.strip()
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 def bus_status(name, value):
