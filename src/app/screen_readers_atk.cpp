@@ -22,7 +22,7 @@
 #define G_DISABLE_CAST_CHECKS
 #include <atk-bridge.h>
 #include <atk/atk.h>
-#include <gio/gio.h>
+#include <dbus/dbus.h>
 
 namespace vantrel {
 
@@ -76,53 +76,76 @@ struct Library {
 bool accessibility_on() {
   const char* no_bridge = std::getenv("NO_AT_BRIDGE");
   if (no_bridge && std::string(no_bridge) == "1") return false;
-  // Only a session that has a bus is asked: without one, GLib would start a bus of its own
-  // (dbus-launch) to ask.
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!(address && *address) &&
-      !(runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0))
-    return false;
-  void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!gio) return false;
-  using BusGet = decltype(&g_bus_get_sync);
-  using Call = decltype(&g_dbus_connection_call_sync);
-  using VariantNew = decltype(&g_variant_new);
-  using VariantGet = decltype(&g_variant_get);
-  using Unref = decltype(&g_variant_unref);
-  using ObjectUnref = decltype(&g_object_unref);
-  using ErrorFree = decltype(&g_error_free);
-  auto bus_get = reinterpret_cast<BusGet>(dlsym(gio, "g_bus_get_sync"));
-  auto call = reinterpret_cast<Call>(dlsym(gio, "g_dbus_connection_call_sync"));
-  auto variant_new = reinterpret_cast<VariantNew>(dlsym(gio, "g_variant_new"));
-  auto variant_get = reinterpret_cast<VariantGet>(dlsym(gio, "g_variant_get"));
-  auto variant_unref = reinterpret_cast<Unref>(dlsym(gio, "g_variant_unref"));
-  auto object_unref = reinterpret_cast<ObjectUnref>(dlsym(gio, "g_object_unref"));
-  auto error_free = reinterpret_cast<ErrorFree>(dlsym(gio, "g_error_free"));
-  bool on = false;
-  if (bus_get && call && variant_new && variant_get && variant_unref && object_unref &&
-      error_free) {
-    GError* error = nullptr;
-    if (GDBusConnection* bus = bus_get(G_BUS_TYPE_SESSION, nullptr, &error)) {
-      for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
-        GVariant* reply =
-            call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-                 variant_new("(ss)", "org.a11y.Status", property), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                 2000, nullptr, &error);
-        if (!reply) break;
-        GVariant* value = nullptr;
-        variant_get(reply, "(v)", &value);
-        gboolean enabled = FALSE;
-        variant_get(value, "b", &enabled);
-        variant_unref(value);
-        variant_unref(reply);
-        if (enabled) on = true;
-      }
-      object_unref(bus);
-    }
-    if (error) error_free(error);
+  // Only a session that has a bus is asked.
+  std::string address;
+  if (const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS"); named && *named) {
+    address = named;
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string socket = std::string(runtime) + "/bus";
+    if (access(socket.c_str(), F_OK) == 0) address = "unix:path=" + socket;
   }
-  // GIO stays loaded: its types, once registered, live as long as the process.
+  if (address.empty()) return false;
+  // Asked through the bus's own small library, unloaded again once it has answered: with
+  // accessibility off the program keeps nothing of it (GLib's, once loaded, stays, with its
+  // threads).
+  void* dbus = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (!dbus) return false;
+  struct {
+#define VANTREL_DBUS_FUNCTIONS(X)                                                                  \
+  X(dbus_error_init)                                                                               \
+  X(dbus_error_free) X(dbus_connection_open_private) X(dbus_bus_register) X(dbus_connection_close) \
+      X(dbus_connection_unref) X(dbus_message_new_method_call) X(dbus_message_append_args)         \
+          X(dbus_connection_send_with_reply_and_block) X(dbus_message_unref)                       \
+              X(dbus_message_iter_init) X(dbus_message_iter_get_arg_type)                          \
+                  X(dbus_message_iter_recurse) X(dbus_message_iter_get_basic) X(dbus_shutdown)
+#define VANTREL_FIELD(name) decltype(&::name) name##_ = nullptr;
+    VANTREL_DBUS_FUNCTIONS(VANTREL_FIELD)
+#undef VANTREL_FIELD
+  } bus;
+  bool whole = true;
+#define VANTREL_LOAD(name)                                                   \
+  bus.name##_ = reinterpret_cast<decltype(bus.name##_)>(dlsym(dbus, #name)); \
+  whole = whole && bus.name##_ != nullptr;
+  VANTREL_DBUS_FUNCTIONS(VANTREL_LOAD)
+#undef VANTREL_LOAD
+#undef VANTREL_DBUS_FUNCTIONS
+  bool on = false;
+  if (whole) {
+    DBusError error;
+    bus.dbus_error_init_(&error);
+    DBusConnection* connection = bus.dbus_connection_open_private_(address.c_str(), &error);
+    if (connection && bus.dbus_bus_register_(connection, &error)) {
+      for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+        DBusMessage* call = bus.dbus_message_new_method_call_(
+            "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+        if (!call) break;
+        const char* interface = "org.a11y.Status";
+        bus.dbus_message_append_args_(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                      &property, DBUS_TYPE_INVALID);
+        DBusMessage* reply =
+            bus.dbus_connection_send_with_reply_and_block_(connection, call, 2000, &error);
+        bus.dbus_message_unref_(call);
+        if (!reply) break;
+        DBusMessageIter variant, value;
+        dbus_bool_t enabled = FALSE;
+        if (bus.dbus_message_iter_init_(reply, &variant) &&
+            bus.dbus_message_iter_get_arg_type_(&variant) == DBUS_TYPE_VARIANT) {
+          bus.dbus_message_iter_recurse_(&variant, &value);
+          if (bus.dbus_message_iter_get_arg_type_(&value) == DBUS_TYPE_BOOLEAN)
+            bus.dbus_message_iter_get_basic_(&value, &enabled);
+        }
+        bus.dbus_message_unref_(reply);
+        on = on || enabled;
+      }
+    }
+    if (connection) {
+      bus.dbus_connection_close_(connection);
+      bus.dbus_connection_unref_(connection);
+    }
+    bus.dbus_error_free_(&error);
+    bus.dbus_shutdown_();
+  }
+  dlclose(dbus);
   return on;
 }
 

@@ -80,9 +80,17 @@ def start():
     return process
 
 
+def interps():
+    return subprocess.run(["wish"], input="puts [winfo interps]; exit", capture_output=True,
+                          text=True, timeout=60).stdout
+
+
 def stop(process):
     process.terminate()
     process.wait(timeout=60)
+    # Its name is free again once the display has dropped its window: a program started before
+    # that would be "vantrel #2".
+    spin(lambda: "vantrel" not in interps(), LOADED)
 
 
 def application():
