@@ -3,7 +3,8 @@
 namespace vantrel {
 
 std::vector<Accessible> window_accessibles(const Widgets& w) {
-  using enum AccessibleRole;
+  constexpr AccessibleRole entry = AccessibleRole::entry, push_button = AccessibleRole::push_button,
+                           label = AccessibleRole::label;
   return {
       {w.audio_entry, entry, std::string(window_texts::audio_label), "", w.audio_var},
       {w.audio_browse, push_button, std::string(window_texts::browse),
