@@ -182,5 +182,9 @@ fresh_root() {
   as_root cp -a "$base" "$root"
   as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
   as_root mount -t proc proc "$root/proc"
+  # The machine's own /dev, read-only here: its devices still open for writing, but nothing in
+  # it can be removed through the root, even by a removal of the root that finds this mount still
+  # up (a run killed before it took its mounts down).
   as_root mount --bind /dev "$root/dev"
+  as_root mount -o remount,bind,ro "$root/dev"
 }
