@@ -620,13 +620,8 @@ def find_start(desktop, fm, case, process, work):
     time.sleep(0.4)
     if by_name:
         places = [item_by_name(app, item.rstrip("/"), offset) for item in items]
-    if by_name and not all(places):
-        # GTK 4's view, first started in a session on a loaded machine, may leave its items
-        # nameless on the bus for good: they are found in its picture, as those of the views
-        # that never tell them.
-        print(f"   (its view at {view} did not tell where the items are: {places})", flush=True)
-        by_name = False
-    if by_name:
+        if not all(places):
+            return None, f"its view {view} did not tell where the items are"
         starts = [on_name(desktop, p, work) for p in places]
         print(f"   (its view at {view}, its items at {places}, pressed at {starts})", flush=True)
         if desktop.name == "x11":
@@ -643,21 +638,18 @@ def find_start(desktop, fm, case, process, work):
             desktop.select_all(view)
             time.sleep(0.6)
         return starts[0], "by its name"
-    how = "in the view's picture" + (", as its view did not tell where they are"
-                                     if fm[4] else "")
     # Every item selected (Ctrl+A), then found in the view's picture.
     desktop.select_all(view)
     time.sleep(0.6)
-    # Inside the view's edges, where a frame or a scroll bar may be drawn (or, in GTK 4's, the
-    # window's rounded corner).
-    first = drawn_within(desktop, view, work, 16 if fm[4] else 6)
+    # Inside the view's edges, where a frame or a scroll bar may be drawn.
+    first = drawn_within(desktop, view, work, 6)
     print(f"   (its view at {view}, its items drawn at {first})", flush=True)
     if first is None:
         return None, "no item is drawn in its view"
     # The first of the selected items, at the top left of what is drawn: the middle of its
     # picture (a view takes a press beside the picture and the name for the ground).
     width = first[2] if len(items) == 1 else min(first[2], first[3])
-    return (first[0] + width // 2, first[1] + first[3] // 3), how
+    return (first[0] + width // 2, first[1] + first[3] // 3), "in the view's picture"
 
 
 def run_case(desktop, fm, case, apps, work, results):
@@ -755,10 +747,15 @@ def main():
             for targets in ([[a] for a in apps] if once else [apps]):
                 before = len(results)
                 run_case(desktop, fm, case, targets, work, results)
-                # A file manager that could not be driven once (its first start on a loaded
-                # machine may outlast the waits) is given one more start; a drop that went wrong
-                # is not.
-                if any(": cannot be driven here: " in line for _, line in results[before:]):
+                # A file manager that could not be driven (its first starts in a session on a
+                # loaded machine may outlast the waits: GTK 4's view has left its items off the
+                # bus for minutes) is given two more starts; a drop that went wrong is not.
+                for _ in range(2):
+                    if not any(": cannot be driven here: " in line
+                               for _, line in results[before:]):
+                        break
+                    for _, line in results[before:]:
+                        print(f"   (started again: {line})", flush=True)
                     del results[before:]
                     run_case(desktop, fm, case, targets, work, results)
                 for verdict, line in results[before:]:
