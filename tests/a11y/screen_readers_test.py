@@ -17,19 +17,21 @@ PROGRAM, WORK = sys.argv[1], sys.argv[2]
 # A loaded machine takes its time: each wait is for what it needs, up to minutes.
 LOADED = 180
 TITLE = "Vantrel - 音视频合并"
-# The window's controls in the order Tab goes through them, then its two lines of text: role,
-# name, description.
+# The window's controls in the order Tab goes through them, then its two lines of text: role
+# (by its number: AT-SPI's names for them changed, "push button" became "button"), name,
+# description.
+ENTRY, BUTTON, LABEL = pyatspi.ROLE_ENTRY, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LABEL
 CONTROLS = [
-    ("entry", "音频文件：", ""),
-    ("push button", "浏览...", "音频文件："),
-    ("entry", "视频文件：", ""),
-    ("push button", "浏览...", "视频文件："),
-    ("entry", "输出目录：", ""),
-    ("push button", "浏览...", "输出目录："),
-    ("push button", "打开目录", "输出目录："),
-    ("push button", "开始合并", ""),
-    ("label", " 输出文件名 = yyyyMMdd_HHmmss.mp4", ""),
-    ("label", "就绪。（已启用拖放）", ""),
+    (ENTRY, "音频文件：", ""),
+    (BUTTON, "浏览...", "音频文件："),
+    (ENTRY, "视频文件：", ""),
+    (BUTTON, "浏览...", "视频文件："),
+    (ENTRY, "输出目录：", ""),
+    (BUTTON, "浏览...", "输出目录："),
+    (BUTTON, "打开目录", "输出目录："),
+    (BUTTON, "开始合并", ""),
+    (LABEL, " 输出文件名 = yyyyMMdd_HHmmss.mp4", ""),
+    (LABEL, "就绪。（已启用拖放）", ""),
 ]
 failures = []
 events = []
@@ -133,10 +135,10 @@ listener.register("object:state-changed:focused")
 listener.register("object:text-changed:insert")
 
 frame = app.getChildAtIndex(0)
-check(frame.getRoleName() == "frame" and frame.name == TITLE,
+check(frame.getRole() == pyatspi.ROLE_FRAME and frame.name == TITLE,
       f"its window is a frame named {TITLE!r} (it is a {frame.getRoleName()} {frame.name!r})")
 children = [frame.getChildAtIndex(i) for i in range(frame.childCount)]
-found = [(c.getRoleName(), c.name, c.description) for c in children]
+found = [(c.getRole(), c.name, c.description) for c in children]
 check(found == CONTROLS, f"its controls, in Tab order, are {CONTROLS} (they are {found})")
 box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 for c in children:
@@ -147,10 +149,10 @@ for c in children:
           and states.contains(pyatspi.STATE_SHOWING),
           f"{c.name!r} is shown inside the window ({e.x},{e.y} {e.width}x{e.height} in "
           f"{box.x},{box.y} {box.width}x{box.height})")
-    if c.getRoleName() == "entry":
+    if c.getRole() == ENTRY:
         check(states.contains(pyatspi.STATE_EDITABLE) and states.contains(pyatspi.STATE_FOCUSABLE),
               f"the field {c.name!r} is editable and takes the focus")
-    if c.getRoleName() == "push button":
+    if c.getRole() == BUTTON:
         action = c.queryAction()
         check(action.nActions == 1 and action.getName(0) == "click",
               f"the button {c.name!r} has one action, a click")
