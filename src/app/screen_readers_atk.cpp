@@ -91,14 +91,24 @@ bool accessibility_on() {
   void* dbus = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
   if (!dbus) return false;
   struct {
-#define VANTREL_DBUS_FUNCTIONS(X)                                                          \
-  X(dbus_error_init)                                                                       \
-  X(dbus_error_free)                                                                       \
-  X(dbus_connection_open_private) X(dbus_bus_register) X(dbus_connection_close)            \
-      X(dbus_connection_unref) X(dbus_message_new_method_call) X(dbus_message_append_args) \
-          X(dbus_connection_send_with_reply_and_block) X(dbus_message_unref)               \
-              X(dbus_message_iter_init) X(dbus_message_iter_get_arg_type)                  \
-                  X(dbus_message_iter_recurse) X(dbus_message_iter_get_basic) X(dbus_shutdown)
+// clang-format off
+#define VANTREL_DBUS_FUNCTIONS(X) \
+  X(dbus_error_init) \
+  X(dbus_error_free) \
+  X(dbus_connection_open_private) \
+  X(dbus_bus_register) \
+  X(dbus_connection_close) \
+  X(dbus_connection_unref) \
+  X(dbus_message_new_method_call) \
+  X(dbus_message_append_args) \
+  X(dbus_connection_send_with_reply_and_block) \
+  X(dbus_message_unref) \
+  X(dbus_message_iter_init) \
+  X(dbus_message_iter_get_arg_type) \
+  X(dbus_message_iter_recurse) \
+  X(dbus_message_iter_get_basic) \
+  X(dbus_shutdown)
+// clang-format on
 #define VANTREL_FIELD(name) decltype(&::name) name##_ = nullptr;
     VANTREL_DBUS_FUNCTIONS(VANTREL_FIELD)
 #undef VANTREL_FIELD
