@@ -40,7 +40,25 @@ if [ -z "${VANTREL_SESSION:-}" ]; then
     temporary=/tmp
   fi
   work=$(mktemp -d "$temporary/vantrel file managers.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
+  # The session's services may outlive its bus (tracker still writes into the session's cache):
+  # every process of the session (its environment names it) is ended before its folder goes, and
+  # a folder that cannot go is reported, never taken for a failed test.
+  session_processes() {
+    local environ
+    for environ in /proc/[0-9]*/environ; do
+      grep -qzxF "VANTREL_SESSION=$work" "$environ" 2>/dev/null && basename "$(dirname "$environ")"
+    done
+  }
+  end_session() {
+    local pids until=$((SECONDS + limit))
+    while pids=$(session_processes) && [ -n "$pids" ] && [ "$SECONDS" -lt "$until" ]; do
+      # shellcheck disable=SC2086
+      kill $pids 2>/dev/null || true
+      sleep 0.2
+    done
+    rm -rf "$work" || echo "file-managers.sh: could not remove $work" >&2
+  }
+  trap end_session EXIT
   # The program built from source in a folder of its own (its settings file lies beside it), and
   # the download unpacked as a user unpacks it.
   mkdir -p "$work/source build" "$work/download" "$work/home" "$work/suite"
