@@ -105,6 +105,18 @@ wait_until() {
     sleep 0.2
   done
 }
+# Once the compositor has written its displays (WAYLAND_DISPLAY, DISPLAY and what else VARS
+# name) to $work/displays: takes them, waits for XWayland, and says which compositor runs.
+#   compositor_up NAME PACKAGE VAR...
+compositor_up() {
+  local name=$1 package=$2
+  shift 2
+  wait_until "$name to start, with XWayland" test -s "$work/displays"
+  read -r "$@" <"$work/displays"
+  export "$@"
+  wait_until "XWayland to answer" xprop -root
+  echo "== $name $(dpkg-query -W -f='${Version}' "$package"), Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+}
 # A desktop session's accessibility, which the file managers' views tell their items by.
 export NO_AT_BRIDGE=0 GTK_MODULES=gail:atk-bridge QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export LANG=C.UTF-8 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
@@ -124,12 +136,9 @@ exec sh -c 'echo "\$WAYLAND_DISPLAY \$DISPLAY" > "$work/displays.tmp" && mv "$wo
 EOF
   sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   pids+=($!)
-  wait_until "sway to start, with XWayland" test -s "$work/displays"
-  read -r WAYLAND_DISPLAY DISPLAY <"$work/displays"
+  compositor_up sway sway WAYLAND_DISPLAY DISPLAY
   SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
-  export WAYLAND_DISPLAY DISPLAY SWAYSOCK
-  wait_until "XWayland to answer" xprop -root
-  echo "== sway $(dpkg-query -W -f='${Version}' sway) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+  export SWAYSOCK
 elif [ "$desktop" = mutter ]; then
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -144,11 +153,7 @@ elif [ "$desktop" = mutter ]; then
     'echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" > "$0.tmp" && mv "$0.tmp" "$0" && exec tail -f /dev/null --pid="$PPID"' \
     "$work/displays" >"$work/mutter.log" 2>&1 &
   pids+=($!)
-  wait_until "mutter to start, with XWayland" test -s "$work/displays"
-  read -r WAYLAND_DISPLAY DISPLAY XAUTHORITY <"$work/displays"
-  export WAYLAND_DISPLAY DISPLAY XAUTHORITY
-  wait_until "XWayland to answer" xprop -root
-  echo "== mutter $(dpkg-query -W -f='${Version}' mutter) headless, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+  compositor_up mutter mutter WAYLAND_DISPLAY DISPLAY XAUTHORITY
 elif [ "$desktop" = kwin ]; then
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -167,11 +172,7 @@ elif [ "$desktop" = kwin ]; then
   "$work/kwin_wayland" --virtual --xwayland --width 1600 --height 1000 \
     --exit-with-session "sh \"$work/kwin-session.sh\" \"$work/displays\"" >"$work/kwin.log" 2>&1 &
   pids+=($!)
-  wait_until "KWin to start, with XWayland" test -s "$work/displays"
-  read -r WAYLAND_DISPLAY DISPLAY <"$work/displays"
-  export WAYLAND_DISPLAY DISPLAY
-  wait_until "XWayland to answer" xprop -root
-  echo "== KWin $(dpkg-query -W -f='${Version}' kwin-wayland) virtual, Wayland display $WAYLAND_DISPLAY, XWayland $DISPLAY"
+  compositor_up KWin kwin-wayland WAYLAND_DISPLAY DISPLAY
 else
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)

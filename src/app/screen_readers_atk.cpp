@@ -206,27 +206,20 @@ class AtkReaders final : public ScreenReaders {
                                                                    : ATK_ROLE_LABEL;
       nodes_.push_back(make(type, static_cast<int>(i), role, frame_));
     }
-    hooks_.push_back(std::make_unique<tk::Command>(
-        interp_, "::vantrel::accessible_focus",
-        [this](const std::vector<std::string>& args) {
-          focus_moved(args.empty() ? std::string() : args[0]);
-          return std::string();
-        },
-        tk::OnFailure::end_silently));
-    hooks_.push_back(std::make_unique<tk::Command>(
-        interp_, "::vantrel::accessible_changed",
-        [this](const std::vector<std::string>& args) {
-          text_changed(args.empty() ? std::string() : args[0]);
-          return std::string();
-        },
-        tk::OnFailure::end_silently));
-    hooks_.push_back(std::make_unique<tk::Command>(
-        interp_, "::vantrel::accessible_pump",
-        [this](const std::vector<std::string>&) {
-          pump();
-          return std::string();
-        },
-        tk::OnFailure::end_silently));
+    // The Tcl commands the window's bindings, traces and timer call, each with the widget it
+    // names (or none).
+    const auto hook = [this](const char* name, void (AtkReaders::*action)(const std::string&)) {
+      hooks_.push_back(std::make_unique<tk::Command>(
+          interp_, name,
+          [this, action](const std::vector<std::string>& args) {
+            (this->*action)(args.empty() ? std::string() : args[0]);
+            return std::string();
+          },
+          tk::OnFailure::end_silently));
+    };
+    hook("::vantrel::accessible_focus", &AtkReaders::focus_moved);
+    hook("::vantrel::accessible_changed", &AtkReaders::text_changed);
+    hook("::vantrel::accessible_pump", &AtkReaders::pump_from_timer);
     (void)interp_.call({"bind", "all", "<FocusIn>", "+::vantrel::accessible_focus %W"});
     for (const Accessible& c : controls_) {
       if (!c.variable.empty())
@@ -303,6 +296,8 @@ class AtkReaders final : public ScreenReaders {
     if (!c->variable.empty()) return interp_.get_var(c->variable);
     return c->role == AccessibleRole::label ? c->name : std::string();
   }
+
+  void pump_from_timer(const std::string&) { pump(); }
 
   void pump() {
     while (lib_.g_main_context_iteration_(nullptr, FALSE)) {
