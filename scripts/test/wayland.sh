@@ -13,7 +13,9 @@ tarball=${2:?usage: wayland.sh BUILD TARBALL [FILE_MANAGER...]}
 shift 2
 logs=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-wayland.XXXXXX")
 declare -A pid=()
-compositors=(sway mutter kwin)
+# mutter first: it takes the first display number it finds free, and one that another compositor
+# has just taken may look free to it.
+compositors=(mutter sway kwin)
 stop() {
   for name in "${!pid[@]}"; do kill -- "-${pid[$name]}" 2>/dev/null || true; done
   rm -rf "$logs"
