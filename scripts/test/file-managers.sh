@@ -39,7 +39,7 @@ if [ -z "${VANTREL_SESSION:-}" ]; then
     user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     temporary=/tmp
   fi
-  work=$(mktemp -d "$temporary/vantrel file managers.XXXXXX")
+  work=
   # The session's services may outlive its bus (tracker still writes into the session's cache):
   # every process of the session (its environment names it) is ended before its folder goes, and
   # a folder that cannot go is reported, never taken for a failed test.
@@ -57,39 +57,57 @@ if [ -z "${VANTREL_SESSION:-}" ]; then
       sleep 0.2
     done
     rm -rf "$work" || echo "file-managers.sh: could not remove $work" >&2
+    work=
   }
-  trap end_session EXIT
-  # The program built from source in a folder of its own (its settings file lies beside it), and
-  # the download unpacked as a user unpacks it.
-  mkdir -p "$work/source build" "$work/download" "$work/home" "$work/suite"
-  cp "$build/vantrel_gui" "$work/source build/"
-  tar -C "$work/download" -xJf "$tarball"
-  cp "$0" "$here/../tests/file_managers/"*.py "$work/suite/"
-  # The session's own folders, for the services its bus starts too (tracker, gvfs, dconf), which
-  # take the bus's environment: not the caller's, which that user may not enter.
-  session=(env HOME="$work/home" USER=nobody VANTREL_SESSION="$work" XDG_CONFIG_HOME="$work/config"
-    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache")
-  if [ "$desktop" = x11 ]; then
-    cp "$XAUTHORITY" "$work/Xauthority"
-    session+=(XAUTHORITY="$work/Xauthority")
-  fi
-  [ ${#user[@]} -eq 0 ] || chown -R nobody:nogroup "$work"
-  flag=()
-  [ "$desktop" = x11 ] || flag=("--wayland=$desktop")
-  code=0
-  "${user[@]}" "${session[@]}" dbus-run-session -- bash "$work/suite/file-managers.sh" "${flag[@]}" \
-    "$@" || code=$?
+  trap '[ -z "$work" ] || end_session' EXIT
+  # A session whose desktop never came up (its compositor, its X server, the programs' windows)
+  # is started once more, from the start, in a new folder: that is the machine's, not a drag's.
+  attempt=1
+  while :; do
+    work=$(mktemp -d "$temporary/vantrel file managers.XXXXXX")
+    # The program built from source in a folder of its own (its settings file lies beside it), and
+    # the download unpacked as a user unpacks it.
+    mkdir -p "$work/source build" "$work/download" "$work/home" "$work/suite"
+    cp "$build/vantrel_gui" "$work/source build/"
+    tar -C "$work/download" -xJf "$tarball"
+    cp "$0" "$here/../tests/file_managers/"*.py "$work/suite/"
+    # The session's own folders, for the services its bus starts too (tracker, gvfs, dconf), which
+    # take the bus's environment: not the caller's, which that user may not enter.
+    session=(env HOME="$work/home" USER=nobody VANTREL_SESSION="$work" XDG_CONFIG_HOME="$work/config"
+      XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache")
+    if [ "$desktop" = x11 ]; then
+      cp "$XAUTHORITY" "$work/Xauthority"
+      session+=(XAUTHORITY="$work/Xauthority")
+    fi
+    [ ${#user[@]} -eq 0 ] || chown -R nobody:nogroup "$work"
+    flag=()
+    [ "$desktop" = x11 ] || flag=("--wayland=$desktop")
+    code=0
+    "${user[@]}" "${session[@]}" dbus-run-session -- bash "$work/suite/file-managers.sh" "${flag[@]}" \
+      "$@" || code=$?
+    end_session
+    if [ "$code" -ne 75 ] || [ "$attempt" -ge 2 ]; then break; fi
+    attempt=$((attempt + 1))
+    echo "== the desktop did not come up: its session is started again"
+  done
   exit "$code"
 fi
 work=$VANTREL_SESSION
 suite=$(cd "$(dirname "$0")" && pwd)
 pids=()
+# Whether the desktop is up, with both programs' windows: a session that fails before that ends
+# with 75, and is started again.
+ready=0
 # What each part printed, when the session failed.
 finish() {
   local code=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ "$code" -ne 0 ]; then
     for log in "$work"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
+    if [ "$ready" -eq 0 ]; then
+      echo "file-managers.sh: the desktop did not come up (exit $code)" >&2
+      exit 75
+    fi
   fi
 }
 trap finish EXIT
@@ -190,9 +208,13 @@ for program in "source build/vantrel_gui" "download/vantrel/vantrel_gui"; do
   pids+=($!)
   count=$((count + 1))
   if ! wait_until "the window of $program" programs_up "$count"; then
+    # Whose X server it is: its window manager names itself.
     echo 'puts "the applications: [winfo interps]"; exit' | wish
+    manager=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}') &&
+      xprop -id "$manager" _NET_WM_NAME || true
     exit 1
   fi
 done
+ready=1
 VANTREL_FM_SHOTS=${VANTREL_FM_SHOTS:-} PYTHONPATH=$suite /usr/bin/python3 "$suite/drag_from_file_managers.py" "$desktop" "$work" \
   vantrel "vantrel #2" -- "$@"

@@ -4,7 +4,8 @@
 # --wayland=NAME), side by side: a drag spends most of its time waiting for a toolkit, not on
 # the processor. Each one is started once the one before has its compositor and XWayland up, as
 # two X servers that look for a free display at once may pick the same. Prints each session's
-# output once it ends, and fails when one of them failed, naming it.
+# output once it ends, and fails when one of them failed, naming it (and showing the end of its
+# output again, last).
 #   wayland.sh BUILD TARBALL [FILE_MANAGER...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +27,7 @@ for name in "${compositors[@]}"; do
     >"$logs/$name.log" 2>&1 &
   pid[$name]=$!
   # Its own line comes once XWayland answers; a session that ended before it has failed.
-  until grep -q "^== .* XWayland :" "$logs/$name.log"; do
+  until grep -qs "^== .* XWayland :" "$logs/$name.log"; do
     kill -0 "${pid[$name]}" 2>/dev/null || break
     sleep 0.5
   done
@@ -41,6 +42,11 @@ for name in "${compositors[@]}"; do
   [ "$code" -eq 0 ] || failed+=("$name")
 done
 if [ ${#failed[@]} -gt 0 ]; then
+  # The end of each failed session's output once more, last, where a short view of the log shows it.
+  for name in "${failed[@]}"; do
+    echo "=== the end of the drags on $name"
+    tail -n 40 "$logs/$name.log"
+  done
   echo "wayland.sh: the drags failed on: ${failed[*]}" >&2
   exit 1
 fi
