@@ -23,4 +23,35 @@ std::vector<Accessible> window_accessibles(const Widgets& w) {
   };
 }
 
+std::vector<Accessible> dialog_accessibles(const std::vector<DialogWidget>& widgets) {
+  std::vector<Accessible> found;
+  // The text of the last label met, which names the field after it.
+  std::string label;
+  for (const DialogWidget& w : widgets) {
+    const std::string& c = w.widget_class;
+    if (c == "Label" || c == "TLabel") {
+      // A picture (the box's icon) has no text to read.
+      if (w.text.empty()) continue;
+      found.push_back({w.path, AccessibleRole::label, w.text, "", ""});
+      label = w.text;
+    } else if (c == "Button" || c == "TButton" || c == "Menubutton" || c == "TMenubutton") {
+      found.push_back({w.path, AccessibleRole::push_button, w.text, "", ""});
+    } else if (c == "Entry" || c == "TEntry" || c == "TCombobox" || c == "Spinbox" ||
+               c == "TSpinbox") {
+      found.push_back({w.path, AccessibleRole::entry, label, "", ""});
+      label.clear();
+    }
+  }
+  return found;
+}
+
+bool tells_only(const std::vector<Accessible>& controls) {
+  bool says = false;
+  for (const Accessible& c : controls) {
+    if (c.role == AccessibleRole::entry) return false;
+    says = says || c.role == AccessibleRole::label;
+  }
+  return says;
+}
+
 }  // namespace vantrel

@@ -28,4 +28,19 @@ struct Accessible {
 /// the output name's hint and the status line.
 std::vector<Accessible> window_accessibles(const Widgets& w);
 
+/// A widget of a box or a file dialog as the toolkit tells it: its path, its class (Tk's, as
+/// `winfo class` gives it) and the text it shows.
+struct DialogWidget {
+  std::string path, widget_class, text;
+};
+
+/// What a screen reader meets in a box or a file dialog, from its widgets in the order Tab goes
+/// through them: the labels that say something, the buttons by their texts, and the fields, each
+/// named by the label before it. Frames, pictures and lists are left out.
+std::vector<Accessible> dialog_accessibles(const std::vector<DialogWidget>& widgets);
+
+/// Whether a box or a dialog with these controls only tells something (its text and its
+/// buttons, no field): a message box, which screen readers read out whole as it opens.
+bool tells_only(const std::vector<Accessible>& controls);
+
 }  // namespace vantrel

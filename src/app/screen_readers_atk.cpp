@@ -16,6 +16,7 @@
 
 #include "app/screen_readers.hpp"
 #include "platform/c_numbers.hpp"
+#include "tk/lists.hpp"
 
 // The casts of GLib's headers check each object's type through a library call; the objects here
 // are the program's own.
@@ -160,14 +161,51 @@ bool accessibility_on() {
   return on;
 }
 
-// The program's objects, each an AtkObject with the index of what it stands for.
+// The program's objects, each an AtkObject with the window and the control it stands for.
 struct Node {
   AtkObject parent;
+  /// The window's number (kRootWindow for the application's own object).
+  int window;
+  /// The control's place among the window's controls, or kWindowNode for the window itself, or
+  /// kAnnouncement for what tells the changes of the window's live control.
   int index;
 };
 struct NodeClass {
   AtkObjectClass parent;
 };
+
+constexpr int kRootWindow = -2, kWindowNode = -1, kAnnouncement = -3;
+
+// A window on the bus: the main window, or a box or a file dialog while it is up.
+struct Shown {
+  int id = 0;
+  /// Its Tk path: "." for the main window.
+  std::string toplevel;
+  std::string title;
+  AtkObject* object = nullptr;
+  std::vector<Accessible> controls;
+  std::vector<AtkObject*> nodes;
+  /// Tells a screen reader what the live control now says, as a notification that shows.
+  AtkObject* announcement = nullptr;
+};
+
+// The widgets of a box or a dialog, in the order Tab goes through them: each as {path class
+// text}, the text of a widget that shows a variable's read from it.
+constexpr const char* kDialogWidgets = R"tcl(
+proc ::vantrel::accessible_widgets {w} {
+  set found {}
+  foreach c [winfo children $w] {
+    if {[winfo toplevel $c] ne [winfo toplevel $w] || ![winfo ismapped $c]} continue
+    set text {}
+    catch {set text [$c cget -text]}
+    if {$text eq {} && ![catch {$c cget -textvariable} name] && $name ne {}} {
+      catch {set text [uplevel #0 [list set $name]]}
+    }
+    lappend found [list $c [winfo class $c] $text] {*}[::vantrel::accessible_widgets $c]
+  }
+  return $found
+}
+)tcl";
 
 class AtkReaders;
 // The window whose objects these are: one per program, as long as it lives.
@@ -177,7 +215,7 @@ class AtkReaders final : public ScreenReaders {
  public:
   AtkReaders(tk::Interp& interp, Library library, std::string title,
              std::vector<Accessible> controls)
-      : interp_(interp), lib_(library), title_(std::move(title)), controls_(std::move(controls)) {
+      : interp_(interp), lib_(library) {
     current = this;
     register_types();
     AtkUtilClass* util =
@@ -194,18 +232,8 @@ class AtkReaders final : public ScreenReaders {
     util->remove_global_event_listener = [](guint id) {
       if (current) current->remove_listener(id);
     };
-    root_ = make(node_type_, kRoot, ATK_ROLE_APPLICATION, nullptr);
-    frame_ = make(frame_type_, kFrame, ATK_ROLE_FRAME, root_);
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-      const Accessible& c = controls_[i];
-      const GType type = c.role == AccessibleRole::entry         ? entry_type_
-                         : c.role == AccessibleRole::push_button ? button_type_
-                                                                 : label_type_;
-      const AtkRole role = c.role == AccessibleRole::entry         ? ATK_ROLE_ENTRY
-                           : c.role == AccessibleRole::push_button ? ATK_ROLE_PUSH_BUTTON
-                                                                   : ATK_ROLE_LABEL;
-      nodes_.push_back(make(type, static_cast<int>(i), role, frame_));
-    }
+    root_ = make(node_type_, kRootWindow, kWindowNode, ATK_ROLE_APPLICATION, nullptr);
+    show(".", std::move(title), std::move(controls), ATK_ROLE_FRAME);
     // The Tcl commands the window's bindings, traces and timer call, each with the widget it
     // names (or none).
     const auto hook = [this](const char* name, void (AtkReaders::*action)(const std::string&)) {
@@ -219,9 +247,17 @@ class AtkReaders final : public ScreenReaders {
     };
     hook("::vantrel::accessible_focus", &AtkReaders::focus_moved);
     hook("::vantrel::accessible_changed", &AtkReaders::text_changed);
+    hook("::vantrel::accessible_gone", &AtkReaders::window_gone);
     hook("::vantrel::accessible_pump", &AtkReaders::pump_from_timer);
-    (void)interp_.call({"bind", "all", "<FocusIn>", "+::vantrel::accessible_focus %W"});
-    for (const Accessible& c : controls_) {
+    (void)interp_.eval(kDialogWidgets);
+    // The bindings outlive the commands they call when the windows are destroyed after them.
+    for (const auto& [event, command] : {std::pair{"<FocusIn>", "::vantrel::accessible_focus"},
+                                         std::pair{"<Unmap>", "::vantrel::accessible_gone"},
+                                         std::pair{"<Destroy>", "::vantrel::accessible_gone"}})
+      (void)interp_.call(
+          {"bind", "all", event,
+           std::string("+if {[info commands ") + command + "] ne {}} {" + command + " %W}"});
+    for (const Accessible& c : windows_.front().controls) {
       if (!c.variable.empty())
         (void)interp_.call({"trace", "add", "variable", c.variable, "write",
                             "::vantrel::accessible_changed " + c.widget});
@@ -232,29 +268,59 @@ class AtkReaders final : public ScreenReaders {
 
   ~AtkReaders() override {
     (void)interp_.call({"after", "cancel", "::vantrel::accessible_pump"});
-    for (const Accessible& c : controls_) {
+    for (const Accessible& c : windows_.front().controls) {
       if (!c.variable.empty())
         (void)interp_.call({"trace", "remove", "variable", c.variable, "write",
                             "::vantrel::accessible_changed " + c.widget});
     }
     lib_.atk_bridge_adaptor_cleanup_();
-    for (AtkObject* node : nodes_) lib_.g_object_unref_(node);
-    lib_.g_object_unref_(frame_);
+    for (Shown& w : windows_) release(w);
     lib_.g_object_unref_(root_);
     current = nullptr;
   }
 
  private:
-  static constexpr int kRoot = -2, kFrame = -1;
-
   static Node* node(AtkObject* object) { return reinterpret_cast<Node*>(object); }
 
-  AtkObject* make(GType type, int index, AtkRole role, AtkObject* parent) {
+  AtkObject* make(GType type, int window, int index, AtkRole role, AtkObject* parent) {
     auto* object = static_cast<AtkObject*>(lib_.g_object_new_(type, nullptr));
+    node(object)->window = window;
     node(object)->index = index;
     lib_.atk_object_set_role_(object, role);
     if (parent) lib_.atk_object_set_parent_(object, parent);
     return object;
+  }
+
+  // A window and its controls on the bus, as the application's last child.
+  Shown& show(std::string toplevel, std::string title, std::vector<Accessible> controls,
+              AtkRole role) {
+    Shown w;
+    w.id = next_id_++;
+    w.toplevel = std::move(toplevel);
+    w.title = std::move(title);
+    w.controls = std::move(controls);
+    w.object = make(frame_type_, w.id, kWindowNode, role, root_);
+    for (std::size_t i = 0; i < w.controls.size(); ++i) {
+      const Accessible& c = w.controls[i];
+      const GType type = c.role == AccessibleRole::entry         ? entry_type_
+                         : c.role == AccessibleRole::push_button ? button_type_
+                                                                 : label_type_;
+      const AtkRole control_role = c.role == AccessibleRole::entry         ? ATK_ROLE_ENTRY
+                                   : c.role == AccessibleRole::push_button ? ATK_ROLE_PUSH_BUTTON
+                                                                           : ATK_ROLE_LABEL;
+      w.nodes.push_back(make(type, w.id, static_cast<int>(i), control_role, w.object));
+      if (c.live && !w.announcement)
+        w.announcement =
+            make(node_type_, w.id, kAnnouncement, ATK_ROLE_NOTIFICATION, w.nodes.back());
+    }
+    windows_.push_back(std::move(w));
+    return windows_.back();
+  }
+
+  void release(Shown& w) {
+    if (w.announcement) lib_.g_object_unref_(w.announcement);
+    for (AtkObject* n : w.nodes) lib_.g_object_unref_(n);
+    lib_.g_object_unref_(w.object);
   }
 
   guint add_listener(GSignalEmissionHook listener, const gchar* event) {
@@ -278,10 +344,36 @@ class AtkReaders final : public ScreenReaders {
     listeners_.erase(it);
   }
 
-  const Accessible* control(AtkObject* object) const {
+  // The window an object belongs to; none once that window has closed (a screen reader may
+  // still hold its objects).
+  Shown* window_of(AtkObject* object) {
+    for (Shown& w : windows_)
+      if (w.id == node(object)->window) return &w;
+    return nullptr;
+  }
+
+  Shown* window_at(const std::string& toplevel) {
+    for (Shown& w : windows_)
+      if (w.toplevel == toplevel) return &w;
+    return nullptr;
+  }
+
+  const Accessible* control(AtkObject* object) {
+    const Shown* w = window_of(object);
     const int index = node(object)->index;
-    return index >= 0 && static_cast<std::size_t>(index) < controls_.size() ? &controls_[index]
-                                                                            : nullptr;
+    return w && index >= 0 && static_cast<std::size_t>(index) < w->controls.size()
+               ? &w->controls[index]
+               : nullptr;
+  }
+
+  // The control an object stands for or announces.
+  const Accessible* control_or_announced(AtkObject* object) {
+    if (node(object)->index != kAnnouncement) return control(object);
+    const Shown* w = window_of(object);
+    if (!w) return nullptr;
+    for (const Accessible& c : w->controls)
+      if (c.live) return &c;
+    return nullptr;
   }
 
   std::string tk(const std::vector<std::string>& words) {
@@ -290,12 +382,13 @@ class AtkReaders final : public ScreenReaders {
   }
 
   // The text an entry or a label shows now.
-  std::string text_of(AtkObject* object) {
-    const Accessible* c = control(object);
+  std::string text_of(const Accessible* c) {
     if (!c) return {};
     if (!c->variable.empty()) return interp_.get_var(c->variable);
+    if (c->role == AccessibleRole::entry) return tk({c->widget, "get"});
     return c->role == AccessibleRole::label ? c->name : std::string();
   }
+  std::string text_of(AtkObject* object) { return text_of(control(object)); }
 
   void pump_from_timer(const std::string&) { pump(); }
 
@@ -306,25 +399,89 @@ class AtkReaders final : public ScreenReaders {
     (void)interp_.call({"after", "20", "::vantrel::accessible_pump"});
   }
 
+  // The focus has gone to `widget`: its window becomes the active one (a box or a dialog met for
+  // the first time goes on the bus), and the control that had the focus is told it lost it.
   void focus_moved(const std::string& widget) {
-    for (AtkObject* n : nodes_) {
-      const Accessible* c = control(n);
-      const bool now = c && c->widget == widget;
-      if (now != (c && c->widget == focused_))
-        lib_.atk_object_notify_state_change_(n, ATK_STATE_FOCUSED, now);
+    const std::string toplevel = tk({"winfo", "toplevel", widget});
+    if (toplevel.empty()) return;
+    Shown* w = window_at(toplevel);
+    if (!w) w = open_dialog(toplevel);
+    if (!w) return;
+    if (w->id != active_) {
+      if (Shown* before = window_by_id(active_)) {
+        lib_.g_signal_emit_by_name_(before->object, "deactivate");
+        lib_.atk_object_notify_state_change_(before->object, ATK_STATE_ACTIVE, FALSE);
+      }
+      active_ = w->id;
+      lib_.g_signal_emit_by_name_(w->object, "activate");
+      lib_.atk_object_notify_state_change_(w->object, ATK_STATE_ACTIVE, TRUE);
     }
-    if (focused_.empty() && !widget.empty()) {
-      lib_.g_signal_emit_by_name_(frame_, "activate");
-      lib_.atk_object_notify_state_change_(frame_, ATK_STATE_ACTIVE, TRUE);
+    int index = -1;
+    for (std::size_t i = 0; i < w->controls.size(); ++i)
+      if (w->controls[i].widget == widget) index = static_cast<int>(i);
+    if (focused_ == std::pair{w->id, index}) return;
+    if (Shown* before = window_by_id(focused_.first); before && focused_.second >= 0)
+      lib_.atk_object_notify_state_change_(before->nodes[focused_.second], ATK_STATE_FOCUSED,
+                                           FALSE);
+    focused_ = {w->id, index};
+    if (index >= 0) lib_.atk_object_notify_state_change_(w->nodes[index], ATK_STATE_FOCUSED, TRUE);
+  }
+
+  Shown* window_by_id(int id) {
+    for (Shown& w : windows_)
+      if (w.id == id) return &w;
+    return nullptr;
+  }
+
+  // A box or a file dialog, read from its widgets, on the bus as a dialog.
+  Shown* open_dialog(const std::string& toplevel) {
+    const tk::CallResult listed = interp_.call({"::vantrel::accessible_widgets", toplevel});
+    if (!listed) return nullptr;
+    const auto items = tk::split_list(*listed);
+    if (!items) return nullptr;
+    std::vector<DialogWidget> widgets;
+    for (const std::string& item : *items) {
+      const auto fields = tk::split_list(item);
+      if (fields && fields->size() == 3)
+        widgets.push_back({(*fields)[0], (*fields)[1], (*fields)[2]});
     }
-    focused_ = widget;
+    std::vector<Accessible> controls = dialog_accessibles(widgets);
+    // A box that only tells something is an alert, which screen readers read out whole.
+    const AtkRole role = tells_only(controls) ? ATK_ROLE_ALERT : ATK_ROLE_DIALOG;
+    Shown& w = show(toplevel, tk({"wm", "title", toplevel}), std::move(controls), role);
+    lib_.g_signal_emit_by_name_(root_, "children-changed::add",
+                                static_cast<guint>(windows_.size() - 1), w.object);
+    lib_.g_signal_emit_by_name_(w.object, "create");
+    return &w;
+  }
+
+  // A box or a dialog closed (or withdrawn, as Tk keeps its file dialog for the next time).
+  void window_gone(const std::string& path) {
+    for (std::size_t i = 1; i < windows_.size(); ++i) {
+      if (windows_[i].toplevel != path) continue;
+      Shown w = std::move(windows_[i]);
+      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (active_ == w.id) {
+        lib_.g_signal_emit_by_name_(w.object, "deactivate");
+        active_ = -1;
+      }
+      if (focused_.first == w.id) focused_ = {-1, -1};
+      lib_.atk_object_notify_state_change_(w.object, ATK_STATE_DEFUNCT, TRUE);
+      lib_.g_signal_emit_by_name_(root_, "children-changed::remove", static_cast<guint>(i),
+                                  w.object);
+      lib_.g_signal_emit_by_name_(w.object, "destroy");
+      release(w);
+      return;
+    }
   }
 
   void text_changed(const std::string& widget) {
-    for (AtkObject* n : nodes_) {
-      const Accessible* c = control(n);
-      if (!c || c->widget != widget) continue;
-      const std::string text = text_of(n);
+    Shown& w = windows_.front();
+    for (std::size_t i = 0; i < w.controls.size(); ++i) {
+      const Accessible& c = w.controls[i];
+      if (c.widget != widget) continue;
+      AtkObject* n = w.nodes[i];
+      const std::string text = text_of(&c);
       const std::string& before = shown_[widget];
       const gint old_length = static_cast<gint>(lib_.g_utf8_strlen_(before.c_str(), -1));
       if (old_length > 0)
@@ -332,10 +489,15 @@ class AtkReaders final : public ScreenReaders {
       const gint length = static_cast<gint>(lib_.g_utf8_strlen_(text.c_str(), -1));
       if (length > 0) lib_.g_signal_emit_by_name_(n, "text-insert", 0, length, text.c_str());
       shown_[widget] = text;
+      // What the status line says now is told as a notification does, which screen readers
+      // speak wherever the focus is.
+      if (c.live && w.announcement && length > 0)
+        lib_.atk_object_notify_state_change_(w.announcement, ATK_STATE_SHOWING, TRUE);
     }
   }
 
-  // The types of the objects: the window and the plain ones, the fields, the buttons.
+  // The types of the objects: the windows and the plain ones, the fields, the buttons, the
+  // labels.
   void register_types() {
     static const GTypeInfo info = {sizeof(NodeClass), nullptr,      nullptr, &class_init, nullptr,
                                    nullptr,           sizeof(Node), 0,       nullptr,     nullptr};
@@ -380,22 +542,12 @@ class AtkReaders final : public ScreenReaders {
       const Accessible* a = current->control(o);
       return a && !a->description.empty() ? a->description.c_str() : nullptr;
     };
-    c->get_n_children = [](AtkObject* o) -> gint {
-      const int index = node(o)->index;
-      return index == kRoot ? 1 : index == kFrame ? static_cast<gint>(current->nodes_.size()) : 0;
-    };
+    c->get_n_children = [](AtkObject* o) -> gint { return current->children_of(o); };
     c->ref_child = [](AtkObject* o, gint i) -> AtkObject* {
-      const int index = node(o)->index;
-      AtkObject* child = nullptr;
-      if (index == kRoot && i == 0) child = current->frame_;
-      if (index == kFrame && i >= 0 && static_cast<std::size_t>(i) < current->nodes_.size())
-        child = current->nodes_[i];
+      AtkObject* child = current->child_of(o, i);
       return child ? static_cast<AtkObject*>(current->lib_.g_object_ref_(child)) : nullptr;
     };
-    c->get_index_in_parent = [](AtkObject* o) -> gint {
-      const int index = node(o)->index;
-      return index < 0 ? 0 : index;
-    };
+    c->get_index_in_parent = [](AtkObject* o) -> gint { return current->index_of(o); };
     c->ref_state_set = [](AtkObject* o) { return current->states_of(o); };
     c->get_attributes = [](AtkObject* o) -> AtkAttributeSet* {
       const Accessible* a = current->control(o);
@@ -408,28 +560,70 @@ class AtkReaders final : public ScreenReaders {
     };
   }
 
-  const gchar* name_of(AtkObject* o) {
-    const int index = node(o)->index;
-    if (index == kRoot) return "vantrel";
-    if (index == kFrame) return title_.c_str();
+  gint children_of(AtkObject* o) {
+    if (node(o)->window == kRootWindow) return static_cast<gint>(windows_.size());
+    const Shown* w = window_of(o);
+    if (!w) return 0;
+    if (node(o)->index == kWindowNode) return static_cast<gint>(w->nodes.size());
     const Accessible* a = control(o);
+    return a && a->live && w->announcement ? 1 : 0;
+  }
+
+  AtkObject* child_of(AtkObject* o, gint i) {
+    if (i < 0) return nullptr;
+    const auto at = static_cast<std::size_t>(i);
+    if (node(o)->window == kRootWindow) return at < windows_.size() ? windows_[at].object : nullptr;
+    const Shown* w = window_of(o);
+    if (!w) return nullptr;
+    if (node(o)->index == kWindowNode) return at < w->nodes.size() ? w->nodes[at] : nullptr;
+    const Accessible* a = control(o);
+    return a && a->live && at == 0 ? w->announcement : nullptr;
+  }
+
+  gint index_of(AtkObject* o) {
+    const int index = node(o)->index;
+    if (index >= 0) return index;
+    if (index == kWindowNode && node(o)->window != kRootWindow) {
+      for (std::size_t i = 0; i < windows_.size(); ++i)
+        if (windows_[i].id == node(o)->window) return static_cast<gint>(i);
+      return -1;
+    }
+    return 0;
+  }
+
+  const gchar* name_of(AtkObject* o) {
+    if (node(o)->window == kRootWindow) return "vantrel";
+    const Shown* w = window_of(o);
+    if (!w) return nullptr;
+    if (node(o)->index == kWindowNode) return w->title.c_str();
+    const Accessible* a = control_or_announced(o);
     if (!a) return nullptr;
     if (a->role == AccessibleRole::label && a->name.empty()) {
-      // The status line's name is what it says.
-      names_[a->widget] = text_of(o);
-      return names_[a->widget].c_str();
+      // The status line's name is what it says, and so is what announces it.
+      std::string& name = names_[o];
+      name = text_of(a);
+      return name.c_str();
     }
     return a->name.c_str();
   }
 
   AtkStateSet* states_of(AtkObject* o) {
     AtkStateSet* set = lib_.atk_state_set_new_();
-    const int index = node(o)->index;
-    const std::string widget = index == kRoot ? "." : index == kFrame ? "." : control(o)->widget;
+    const bool root = node(o)->window == kRootWindow;
+    const Shown* w = root ? nullptr : window_of(o);
+    if (!root && !w) {
+      lib_.atk_state_set_add_state_(set, ATK_STATE_DEFUNCT);
+      return set;
+    }
+    const Accessible* a = control_or_announced(o);
+    const std::string widget = a ? a->widget : w ? w->toplevel : ".";
     const bool mapped = tk({"winfo", "ismapped", widget}) == "1";
     bool enabled = true;
-    if (const Accessible* a = control(o); a && a->role != AccessibleRole::label)
-      enabled = tk({widget, "instate", "!disabled"}) == "1";
+    if (a && a->role != AccessibleRole::label) {
+      // ttk's widgets say it by their state, Tk's own by their -state.
+      const std::string ttk = tk({widget, "instate", "!disabled"});
+      enabled = ttk.empty() ? tk({widget, "cget", "-state"}) != "disabled" : ttk == "1";
+    }
     if (enabled) {
       lib_.atk_state_set_add_state_(set, ATK_STATE_ENABLED);
       lib_.atk_state_set_add_state_(set, ATK_STATE_SENSITIVE);
@@ -438,8 +632,11 @@ class AtkReaders final : public ScreenReaders {
       lib_.atk_state_set_add_state_(set, ATK_STATE_VISIBLE);
       lib_.atk_state_set_add_state_(set, ATK_STATE_SHOWING);
     }
-    if (index == kFrame && !focused_.empty()) lib_.atk_state_set_add_state_(set, ATK_STATE_ACTIVE);
-    if (const Accessible* a = control(o)) {
+    if (w && node(o)->index == kWindowNode) {
+      if (w->id == active_) lib_.atk_state_set_add_state_(set, ATK_STATE_ACTIVE);
+      if (w->toplevel != ".") lib_.atk_state_set_add_state_(set, ATK_STATE_MODAL);
+    }
+    if (a && node(o)->index >= 0) {
       if (a->role != AccessibleRole::label) {
         lib_.atk_state_set_add_state_(set, ATK_STATE_FOCUSABLE);
         if (tk({"focus"}) == a->widget) lib_.atk_state_set_add_state_(set, ATK_STATE_FOCUSED);
@@ -462,16 +659,18 @@ class AtkReaders final : public ScreenReaders {
   }
 
   void extents_of(AtkObject* o, gint* x, gint* y, gint* width, gint* height, AtkCoordType type) {
-    const int index = node(o)->index;
-    const std::string widget = index < 0 ? "." : control(o)->widget;
+    const Shown* w = node(o)->window == kRootWindow ? nullptr : window_of(o);
+    const Accessible* a = control_or_announced(o);
+    const std::string toplevel = w ? w->toplevel : ".";
+    const std::string widget = a ? a->widget : toplevel;
     const auto number = [this](const std::vector<std::string>& words) {
       const std::optional<CNumber> n = read_c_number(tk(words));
       return n ? static_cast<gint>(n->value) : 0;
     };
     gint left = number({"winfo", "rootx", widget}), top = number({"winfo", "rooty", widget});
     if (type == ATK_XY_WINDOW) {
-      left -= number({"winfo", "rootx", "."});
-      top -= number({"winfo", "rooty", "."});
+      left -= number({"winfo", "rootx", toplevel});
+      top -= number({"winfo", "rooty", toplevel});
     }
     if (x) *x = left;
     if (y) *y = top;
@@ -484,6 +683,24 @@ class AtkReaders final : public ScreenReaders {
     auto* iface = static_cast<AtkTextIface*>(interface);
     iface->get_text = [](AtkText* t, gint start, gint end) -> gchar* {
       return current->text_range(reinterpret_cast<AtkObject*>(t), start, end);
+    };
+    // A field or a label is one line: a line, a sentence or a word asked for is all of it.
+    iface->get_string_at_offset = [](AtkText* t, gint offset, AtkTextGranularity granularity,
+                                     gint* start, gint* end) -> gchar* {
+      return current->text_at(reinterpret_cast<AtkObject*>(t), offset,
+                              granularity == ATK_TEXT_GRANULARITY_CHAR, start, end);
+    };
+    iface->get_text_at_offset = [](AtkText* t, gint offset, AtkTextBoundary boundary, gint* start,
+                                   gint* end) -> gchar* {
+      return current->text_at(reinterpret_cast<AtkObject*>(t), offset,
+                              boundary == ATK_TEXT_BOUNDARY_CHAR, start, end);
+    };
+    // The text is one run, with no attributes of its own.
+    iface->get_run_attributes = [](AtkText* t, gint, gint* start, gint* end) -> AtkAttributeSet* {
+      const std::string text = current->text_of(reinterpret_cast<AtkObject*>(t));
+      if (start) *start = 0;
+      if (end) *end = static_cast<gint>(current->lib_.g_utf8_strlen_(text.c_str(), -1));
+      return nullptr;
     };
     iface->get_character_count = [](AtkText* t) -> gint {
       const std::string text = current->text_of(reinterpret_cast<AtkObject*>(t));
@@ -513,12 +730,31 @@ class AtkReaders final : public ScreenReaders {
     return lib_.g_strndup_(from, static_cast<gsize>(to - from));
   }
 
+  gchar* text_at(AtkObject* o, gint offset, bool character, gint* start, gint* end) {
+    const std::string text = text_of(o);
+    const auto count = static_cast<gint>(lib_.g_utf8_strlen_(text.c_str(), -1));
+    gint from = 0, to = count;
+    if (character) {
+      from = offset < 0 ? 0 : offset > count ? count : offset;
+      to = from < count ? from + 1 : from;
+    }
+    if (start) *start = from;
+    if (end) *end = to;
+    return text_range(o, from, to);
+  }
+
   // --- AtkEditableText: a field's text set, as typing or pasting would.
   static void editable_init(gpointer interface, gpointer) {
     auto* iface = static_cast<AtkEditableTextIface*>(interface);
     iface->set_text_contents = [](AtkEditableText* t, const gchar* text) {
       const Accessible* a = current->control(reinterpret_cast<AtkObject*>(t));
-      if (a && !a->variable.empty() && text) current->interp_.set_var(a->variable, text);
+      if (!a || !text) return;
+      if (!a->variable.empty()) {
+        current->interp_.set_var(a->variable, text);
+      } else {
+        (void)current->interp_.call({a->widget, "delete", "0", "end"});
+        (void)current->interp_.call({a->widget, "insert", "0", text});
+      }
     };
   }
 
@@ -537,15 +773,17 @@ class AtkReaders final : public ScreenReaders {
 
   tk::Interp& interp_;
   Library lib_;
-  std::string title_;
-  std::vector<Accessible> controls_;
   GType node_type_ = 0, frame_type_ = 0, entry_type_ = 0, button_type_ = 0, label_type_ = 0;
   AtkObject* root_ = nullptr;
-  AtkObject* frame_ = nullptr;
-  std::vector<AtkObject*> nodes_;
+  /// The main window first, then the boxes and dialogs that are up, in the order they came.
+  std::vector<Shown> windows_;
+  int next_id_ = 0;
+  /// The window that has the focus, and the control in it (-1 when none).
+  int active_ = -1;
+  std::pair<int, int> focused_{-1, -1};
   std::vector<std::unique_ptr<tk::Command>> hooks_;
-  std::string focused_;
-  std::map<std::string, std::string> shown_, names_;
+  std::map<std::string, std::string> shown_;
+  std::map<AtkObject*, std::string> names_;
   /// The bridge's listeners: each emission hook with its signal.
   std::map<guint, guint> listeners_;
 };

@@ -1,0 +1,77 @@
+#include "app/accessible.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+struct Read {
+  std::string widget;
+  AccessibleRole role;
+  std::string name;
+  bool operator==(const Read&) const = default;
+};
+
+std::vector<Read> read(const std::vector<DialogWidget>& widgets) {
+  std::vector<Read> out;
+  for (const Accessible& a : dialog_accessibles(widgets)) out.push_back({a.widget, a.role, a.name});
+  return out;
+}
+
+constexpr AccessibleRole entry = AccessibleRole::entry, button = AccessibleRole::push_button,
+                         label = AccessibleRole::label;
+
+TEST(DialogAccessibles, ABoxReadsAsItsMessageAndItsButton) {
+  // Tk's own box, in the order its widgets are made: its frames, its message, its empty detail
+  // line, its icon, its button.
+  const std::vector<DialogWidget> box = {
+      {".__tk__messagebox.bot", "TFrame", ""},
+      {".__tk__messagebox.top", "TFrame", ""},
+      {".__tk__messagebox.msg", "Label", "合并失败：找不到音频文件“音轨 😀.m4a”。"},
+      {".__tk__messagebox.dtl", "Label", ""},
+      {".__tk__messagebox.bitmap", "Label", ""},
+      {".__tk__messagebox.ok", "TButton", "确定"},
+  };
+  EXPECT_EQ(read(box),
+            (std::vector<Read>{
+                {".__tk__messagebox.msg", label, "合并失败：找不到音频文件“音轨 😀.m4a”。"},
+                {".__tk__messagebox.ok", button, "确定"},
+            }));
+  EXPECT_TRUE(tells_only(dialog_accessibles(box)));
+  // Buttons alone tell nothing.
+  EXPECT_FALSE(tells_only(dialog_accessibles({box.back()})));
+}
+
+TEST(DialogAccessibles, AFileDialogsFieldsAreNamedByTheirLabels) {
+  // Tk's file dialog: the folder's button, the list (a canvas), the name and the type, each with
+  // its label before it, and the two buttons. A field with no label before it goes unnamed.
+  const std::vector<DialogWidget> dialog = {
+      {".d.f1", "TFrame", ""},
+      {".d.f1.lab", "TLabel", "目录(D)："},
+      {".d.f1.menu", "TMenubutton", "/home/用户/视频 #1"},
+      {".d.icons", "TFrame", ""},
+      {".d.icons.canvas", "Canvas", ""},
+      {".d.f2.lab", "TLabel", "文件名(N)："},
+      {".d.f2.ent", "TEntry", "画面 #1.mp4"},
+      {".d.f2.typeLab", "TLabel", "文件类型(T)："},
+      {".d.f2.menu", "TCombobox", "视频文件"},
+      {".d.f2.ok", "TButton", "打开(O)"},
+      {".d.f2.cancel", "TButton", "取消(C)"},
+      {".d.f3.filter", "Entry", ""},
+  };
+  EXPECT_EQ(read(dialog), (std::vector<Read>{
+                              {".d.f1.lab", label, "目录(D)："},
+                              {".d.f1.menu", button, "/home/用户/视频 #1"},
+                              {".d.f2.lab", label, "文件名(N)："},
+                              {".d.f2.ent", entry, "文件名(N)："},
+                              {".d.f2.typeLab", label, "文件类型(T)："},
+                              {".d.f2.menu", entry, "文件类型(T)："},
+                              {".d.f2.ok", button, "打开(O)"},
+                              {".d.f2.cancel", button, "取消(C)"},
+                              {".d.f3.filter", entry, ""},
+                          }));
+  EXPECT_FALSE(tells_only(dialog_accessibles(dialog)));
+}
+
+}  // namespace
+}  // namespace vantrel
