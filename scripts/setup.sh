@@ -34,7 +34,7 @@ packages=(
   desktop-file-utils appstream x11-utils x11-xserver-utils
   libc-l10n
   libatk-bridge2.0-dev libglib2.0-dev
-  at-spi2-core dbus-daemon dbus-bin python3-pyatspi python3-gi
+  at-spi2-core dbus-daemon dbus-bin python3-pyatspi python3-gi orca
 )
 
 # Each program that the project's own files start, with the package that brings it. A package
@@ -50,7 +50,7 @@ commands=(
   "import imagemagick" "rsvg-convert librsvg2-bin"
   "desktop-file-validate desktop-file-utils" "appstreamcli appstream" "xprop x11-utils"
   "xrdb x11-xserver-utils"
-  "dbus-run-session dbus-bin" "dbus-daemon dbus-daemon" "dbus-send dbus-bin"
+  "dbus-run-session dbus-bin" "dbus-daemon dbus-daemon" "dbus-send dbus-bin" "orca orca"
 )
 
 wants() { grep -q -x -F "$1" <<<"$(printf '%s\n' "${@:2}")"; }

@@ -5,7 +5,6 @@
 import os
 import subprocess
 import sys
-import time
 
 import gi
 
@@ -13,73 +12,32 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
+import reading  # noqa: E402
+from reading import LOADED, TITLE, bus_status, check, send, wait  # noqa: E402
+
 PROGRAM, WORK = sys.argv[1], sys.argv[2]
-# A loaded machine takes its time: each wait is for what it needs, up to minutes.
-LOADED = 180
-TITLE = "Vantrel - 音视频合并"
-# The window's controls in the order Tab goes through them, then its two lines of text: role
-# (by its number: AT-SPI's names for them changed, "push button" became "button"), name,
-# description.
-ENTRY, BUTTON, LABEL = pyatspi.ROLE_ENTRY, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LABEL
-CONTROLS = [
-    (ENTRY, "音频文件：", ""),
-    (BUTTON, "浏览...", "音频文件："),
-    (ENTRY, "视频文件：", ""),
-    (BUTTON, "浏览...", "视频文件："),
-    (ENTRY, "输出目录：", ""),
-    (BUTTON, "浏览...", "输出目录："),
-    (BUTTON, "打开目录", "输出目录："),
-    (BUTTON, "开始合并", ""),
-    (LABEL, " 输出文件名 = yyyyMMdd_HHmmss.mp4", ""),
-    (LABEL, "就绪。（已启用拖放）", ""),
-]
-failures = []
+# The roles compared by their numbers: AT-SPI's names for them changed ("push button" became
+# "button").
+ROLES = {"entry": pyatspi.ROLE_ENTRY, "push button": pyatspi.ROLE_PUSH_BUTTON,
+         "label": pyatspi.ROLE_LABEL}
+ENTRY, BUTTON = ROLES["entry"], ROLES["push button"]
+CONTROLS = [(ROLES[role], name, description) for role, name, description in reading.CONTROLS]
 events = []
-
-
-def check(condition, what):
-    print(("ok: " if condition else "FAIL: ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
 def spin(until, seconds):
     """Runs the bus's events until `until()` holds, up to the time; returns whether it did."""
-    end = time.time() + seconds
     context = GLib.MainContext.default()
-    while time.time() < end:
+
+    def step():
         while context.iteration(False):
             pass
-        if until():
-            return True
-        time.sleep(0.05)
-    return until()
 
-
-def send(script):
-    """The program's answer to a Tcl script, through Tk's send; "" when there is none (a send
-    to a program that is still starting may never be answered: it is given up and tried
-    again)."""
-    try:
-        return subprocess.run(["wish"], input="if {[lsearch -exact [winfo interps] vantrel] >= 0}"
-                              f" {{puts [send vantrel {{{script}}}]}}; exit",
-                              capture_output=True, text=True, timeout=20).stdout.strip()
-    except subprocess.TimeoutExpired:
-        return ""
-
-
-def bus_status(name, value):
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", f"string:{name}", f"variant:boolean:{value}"],
-                   check=True, capture_output=True)
+    return wait(until, seconds, step)
 
 
 def start():
-    process = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not spin(lambda: send("winfo ismapped .") == "1", LOADED):
-        raise RuntimeError("the program's window did not come up")
-    return process
+    return reading.start(PROGRAM)
 
 
 def interps():
@@ -204,5 +162,4 @@ check(any(text and text.startswith("成功：") for text in told),
 # The box that says so is closed, and the program ends.
 send("after idle {destroy .}")
 program.wait(timeout=60)
-print(f"== {len(failures)} failed" if failures else "== every check passed")
-sys.exit(1 if failures else 0)
+sys.exit(reading.report())

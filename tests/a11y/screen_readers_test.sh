@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
-# The window as screen readers meet it on Linux, through the accessibility bus's own client
-# library (pyatspi), in a session of the test's own: a session bus, the accessibility bus, an X
-# server. With the desktop's accessibility on, the tree, the focus as Tab moves, the fields set
-# and the merge pressed through the bus (tests/a11y/screen_readers_test.py); with it off, the
-# program is not on the bus and has loaded none of its libraries.
-#   screen_readers_test.sh PROGRAM
+# The window as screen readers meet it on Linux, in a session of the test's own: a session bus,
+# the accessibility bus, an X server. Through the bus's own client library (pyatspi): with the
+# desktop's accessibility on, the tree, the focus as Tab moves, the fields set and the merge
+# pressed through the bus (tests/a11y/screen_readers_test.py); with it off, the program is not on
+# the bus and has loaded none of its libraries. Through Orca, the desktop's screen reader: what it
+# says as Tab goes through the window and a merge is made by keyboard alone
+# (tests/a11y/orca_test.py).
+#   screen_readers_test.sh PROGRAM [pyatspi|orca]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${VANTREL_SESSION:-}" ]; then
   # shellcheck source=scripts/lib/display.sh
   . "$here/../../scripts/lib/display.sh"
   private_display "$0" "$@"
-  program=$(realpath "${1:?usage: screen_readers_test.sh PROGRAM}")
+  program=$(realpath "${1:?usage: screen_readers_test.sh PROGRAM [pyatspi|orca]}")
   work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel screen readers.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   VANTREL_SESSION=$work HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
     XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime \
-    dbus-run-session -- bash "$0" "$program"
+    dbus-run-session -- bash "$0" "$program" "${2:-pyatspi}"
   exit
 fi
 work=$VANTREL_SESSION
 program=$1
+client=$2
 mkdir -p "$work/home" -m 0700 "$work/runtime"
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
@@ -43,5 +46,6 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -c:a aac \
   "$work/media 音视频/音轨 😀.m4a"
 ffmpeg -loglevel error -f lavfi -i "testsrc=size=160x120:rate=10:duration=1" -c:v mpeg4 \
   "$work/media 音视频/画面 #1.mp4"
-PYTHONPATH=$here /usr/bin/python3 "$here/screen_readers_test.py" "$work/program/vantrel_gui" \
-  "$work"
+test=screen_readers_test.py
+[ "$client" != orca ] || test=orca_test.py
+PYTHONPATH=$here /usr/bin/python3 "$here/$test" "$work/program/vantrel_gui" "$work"
