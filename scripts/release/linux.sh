@@ -49,12 +49,15 @@ done
 
 # What the build root has beyond the minimal system: the compilers (and those for arm64), CMake,
 # the libraries' headers (and, by multiarch, arm64's), the JSON library, and the tools of the
-# icons and the tarball.
+# icons and the tarball. The headers of ATK, its bridge and D-Bus are for the screen readers,
+# whose libraries the program loads only where the desktop's accessibility is on: it links none
+# of them.
 build_packages=(build-essential cmake pkg-config libx11-dev libxft-dev libxext-dev
   libfontconfig-dev libfreetype-dev zlib1g-dev nlohmann-json3-dev librsvg2-bin xz-utils dpkg-dev
+  libatk-bridge2.0-dev libdbus-1-dev
   gcc-aarch64-linux-gnu g++-aarch64-linux-gnu
   libx11-dev:arm64 libxft-dev:arm64 libxext-dev:arm64 libfontconfig-dev:arm64 libfreetype-dev:arm64
-  zlib1g-dev:arm64)
+  zlib1g-dev:arm64 libatk-bridge2.0-dev:arm64 libdbus-1-dev:arm64)
 # The build root is entered in a mount and a process namespace of its own, whose mounts (/proc,
 # /dev, the checkout, the cache and the output) go with its last process: a build that is killed
 # leaves none behind, in the cache or pointing into the checkout. Killing the script kills the
@@ -126,7 +129,7 @@ cmake -S "$root" -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DVANTREL_
   -DVANTREL_REPRODUCIBLE=ON -DVANTREL_TCLTK_PREFIX="$prefix" \
   -DVANTREL_FORCE_INCLUDE="$here/deps/old-glibc.h" \
   -DVANTREL_TKDND_DIR="$tkdnd/root/usr/lib/tkdnd2.6" \
-  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" -DVANTREL_SCREEN_READERS=OFF >/dev/null
+  -DVANTREL_TCL_LIBRARY_UNUSED="$tcl_library_unused" >/dev/null
 cmake --build "$build" -j"$vantrel_jobs" --target vantrel_gui
 bash "$here/deps/ffmpeg.sh" "$out/ffmpeg$suffix" "linux-$arch"
 

@@ -27,17 +27,21 @@ std::vector<Accessible> dialog_accessibles(const std::vector<DialogWidget>& widg
   std::vector<Accessible> found;
   // The text of the last label met, which names the field after it.
   std::string label;
-  for (const DialogWidget& w : widgets) {
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    const DialogWidget& w = widgets[i];
     const std::string& c = w.widget_class;
+    // A widget that holds others (an entry drawn as the frame of a list) is no control itself.
+    const bool holds = i + 1 < widgets.size() && widgets[i + 1].path.starts_with(w.path + ".");
     if (c == "Label" || c == "TLabel") {
       // A picture (the box's icon) has no text to read.
       if (w.text.empty()) continue;
       found.push_back({w.path, AccessibleRole::label, w.text, "", ""});
       label = w.text;
     } else if (c == "Button" || c == "TButton" || c == "Menubutton" || c == "TMenubutton") {
-      found.push_back({w.path, AccessibleRole::push_button, w.text, "", ""});
-    } else if (c == "Entry" || c == "TEntry" || c == "TCombobox" || c == "Spinbox" ||
-               c == "TSpinbox") {
+      // A button that shows only a picture has no name to give.
+      if (!w.text.empty()) found.push_back({w.path, AccessibleRole::push_button, w.text, "", ""});
+    } else if (!holds && (c == "Entry" || c == "TEntry" || c == "TCombobox" || c == "Spinbox" ||
+                          c == "TSpinbox")) {
       found.push_back({w.path, AccessibleRole::entry, label, "", ""});
       label.clear();
     }

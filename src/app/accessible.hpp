@@ -36,7 +36,8 @@ struct DialogWidget {
 
 /// What a screen reader meets in a box or a file dialog, from its widgets in the order Tab goes
 /// through them: the labels that say something, the buttons by their texts, and the fields, each
-/// named by the label before it. Frames, pictures and lists are left out.
+/// named by the label before it. Frames, pictures, buttons that show only a picture, lists and
+/// the widgets that hold others are left out.
 std::vector<Accessible> dialog_accessibles(const std::vector<DialogWidget>& widgets);
 
 /// Whether a box or a dialog with these controls only tells something (its text and its

@@ -189,13 +189,13 @@ struct Shown {
   AtkObject* announcement = nullptr;
 };
 
-// The widgets of a box or a dialog, in the order Tab goes through them: each as {path class
-// text}, the text of a widget that shows a variable's read from it.
+// The widgets of a box or a dialog that are laid out in it, in the order Tab goes through them:
+// each as {path class text}, the text of a widget that shows a variable's read from it.
 constexpr const char* kDialogWidgets = R"tcl(
 proc ::vantrel::accessible_widgets {w} {
   set found {}
   foreach c [winfo children $w] {
-    if {[winfo toplevel $c] ne [winfo toplevel $w] || ![winfo ismapped $c]} continue
+    if {[winfo toplevel $c] ne [winfo toplevel $w] || [winfo manager $c] eq {}} continue
     set text {}
     catch {set text [$c cget -text]}
     if {$text eq {} && ![catch {$c cget -textvariable} name] && $name ne {}} {
@@ -249,7 +249,13 @@ class AtkReaders final : public ScreenReaders {
     hook("::vantrel::accessible_changed", &AtkReaders::text_changed);
     hook("::vantrel::accessible_gone", &AtkReaders::window_gone);
     hook("::vantrel::accessible_pump", &AtkReaders::pump_from_timer);
+    hook("::vantrel::accessible_opened", &AtkReaders::window_opened);
     (void)interp_.eval(kDialogWidgets);
+    // A box or a dialog is read once it and its widgets are shown.
+    (void)interp_.call(
+        {"bind", "all", "<Map>",
+         "+if {[winfo toplevel %W] eq {%W}} {after idle {if {[info commands "
+         "::vantrel::accessible_opened] ne {}} {::vantrel::accessible_opened %W}}}"});
     // The bindings outlive the commands they call when the windows are destroyed after them.
     for (const auto& [event, command] : {std::pair{"<FocusIn>", "::vantrel::accessible_focus"},
                                          std::pair{"<Unmap>", "::vantrel::accessible_gone"},
@@ -453,6 +459,11 @@ class AtkReaders final : public ScreenReaders {
                                 static_cast<guint>(windows_.size() - 1), w.object);
     lib_.g_signal_emit_by_name_(w.object, "create");
     return &w;
+  }
+
+  void window_opened(const std::string& toplevel) {
+    if (toplevel != "." && !window_at(toplevel) && tk({"winfo", "ismapped", toplevel}) == "1")
+      open_dialog(toplevel);
   }
 
   // A box or a dialog closed (or withdrawn, as Tk keeps its file dialog for the next time).

@@ -134,9 +134,41 @@ spin(focus_told, 30)
 check(focused[:8] == [name for role, name, _ in CONTROLS[:8]],
       f"Tab moves the focus through every field and button, each told ({focused})")
 
+# The file dialog that "浏览..." opens, read and used through the bus alone: a dialog named by its
+# title, the file's name typed into its field, its open button pressed; the audio field holds the
+# file, and the dialog is gone from the bus.
+audio = os.path.join(WORK, "media 音视频", "音轨 😀.m4a")
+
+
+def dialog():
+    return next((app.getChildAtIndex(i) for i in range(app.childCount)
+                 if app.getChildAtIndex(i) is not None
+                 and app.getChildAtIndex(i).getRole() == pyatspi.ROLE_DIALOG), None)
+
+
+children[1].queryAction().doAction(0)
+spin(lambda: dialog() is not None and dialog().childCount > 0, LOADED)
+box = dialog()
+check(box is not None and box.name == send("wm title .__tk_filedialog") and box.name != "",
+      f"\"浏览...\" opens a dialog named by its title ({box.name if box else None!r})")
+if box is not None:
+    inside = [box.getChildAtIndex(i) for i in range(box.childCount)]
+    fields = [c for c in inside if c.getRole() == ENTRY]
+    opens = [c for c in inside if c.getRole() == BUTTON
+             and c.name == send(".__tk_filedialog.contents.f2.ok cget -text")]
+    check(len(fields) == 1 and fields[0].name != "" and len(opens) == 1,
+          f"the dialog has its name field, named by its label, and its open button "
+          f"({[(c.getRoleName(), c.name) for c in inside]})")
+    if fields and opens:
+        fields[0].queryEditableText().setTextContents(audio)
+        opens[0].queryAction().doAction(0)
+        spin(lambda: send("set ::vantrel::audio_var") == audio and dialog() is None, LOADED)
+        check(send("set ::vantrel::audio_var") == audio and dialog() is None,
+              "the file named in the dialog's field and opened through the bus is in the audio "
+              "field, and the dialog has left the bus")
+
 # The fields set through the bus, as a screen reader's user types or pastes, and the merge
 # pressed by its action: the file is written, and the status line's new text is told.
-audio = os.path.join(WORK, "media 音视频", "音轨 😀.m4a")
 video = os.path.join(WORK, "media 音视频", "画面 #1.mp4")
 outdir = os.path.join(WORK, "输出 😀")
 for child, text, variable in ((children[0], audio, "::vantrel::audio_var"),

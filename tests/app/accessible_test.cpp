@@ -43,14 +43,18 @@ TEST(DialogAccessibles, ABoxReadsAsItsMessageAndItsButton) {
 }
 
 TEST(DialogAccessibles, AFileDialogsFieldsAreNamedByTheirLabels) {
-  // Tk's file dialog: the folder's button, the list (a canvas), the name and the type, each with
-  // its label before it, and the two buttons. A field with no label before it goes unnamed.
+  // Tk's file dialog: the folder's button and the one up (a picture), the list (a canvas in an
+  // entry drawn as its frame), the name and the type, each with its label before it, and the two
+  // buttons. A field with no label before it goes unnamed.
   const std::vector<DialogWidget> dialog = {
       {".d.f1", "TFrame", ""},
       {".d.f1.lab", "TLabel", "目录(D)："},
       {".d.f1.menu", "TMenubutton", "/home/用户/视频 #1"},
+      {".d.f1.up", "TButton", ""},
       {".d.icons", "TFrame", ""},
-      {".d.icons.canvas", "Canvas", ""},
+      {".d.icons.cHull", "TEntry", ""},
+      {".d.icons.cHull.sbar", "TScrollbar", ""},
+      {".d.icons.cHull.canvas", "Canvas", ""},
       {".d.f2.lab", "TLabel", "文件名(N)："},
       {".d.f2.ent", "TEntry", "画面 #1.mp4"},
       {".d.f2.typeLab", "TLabel", "文件类型(T)："},
