@@ -39,6 +39,7 @@ namespace {
   X(g_object_new) \
   X(g_object_ref) \
   X(g_object_unref) \
+  X(g_object_notify) \
   X(g_signal_emit_by_name) \
   X(g_main_context_iteration) \
   X(g_strdup) \
@@ -426,11 +427,13 @@ class AtkReaders final : public ScreenReaders {
     for (std::size_t i = 0; i < w->controls.size(); ++i)
       if (w->controls[i].widget == widget) index = static_cast<int>(i);
     if (focused_ == std::pair{w->id, index}) return;
-    if (Shown* before = window_by_id(focused_.first); before && focused_.second >= 0)
-      lib_.atk_object_notify_state_change_(before->nodes[focused_.second], ATK_STATE_FOCUSED,
-                                           FALSE);
+    // The new focus is told first: a screen reader may take a second change of the same kind
+    // that comes at once for a repeat, and the focus lost matters less.
+    const std::pair<int, int> before = focused_;
     focused_ = {w->id, index};
     if (index >= 0) lib_.atk_object_notify_state_change_(w->nodes[index], ATK_STATE_FOCUSED, TRUE);
+    if (Shown* had = window_by_id(before.first); had && before.second >= 0)
+      lib_.atk_object_notify_state_change_(had->nodes[before.second], ATK_STATE_FOCUSED, FALSE);
   }
 
   Shown* window_by_id(int id) {
@@ -500,10 +503,16 @@ class AtkReaders final : public ScreenReaders {
       const gint length = static_cast<gint>(lib_.g_utf8_strlen_(text.c_str(), -1));
       if (length > 0) lib_.g_signal_emit_by_name_(n, "text-insert", 0, length, text.c_str());
       shown_[widget] = text;
+      if (c.role == AccessibleRole::label && c.name.empty())
+        lib_.g_object_notify_(reinterpret_cast<GObject*>(n), "accessible-name");
       // What the status line says now is told as a notification does, which screen readers
-      // speak wherever the focus is.
-      if (c.live && w.announcement && length > 0)
+      // speak wherever the focus is. Its name stays what was said then: a screen reader may
+      // read it after the line has changed again.
+      if (c.live && w.announcement && length > 0) {
+        announced_ = text;
+        lib_.g_object_notify_(reinterpret_cast<GObject*>(w.announcement), "accessible-name");
         lib_.atk_object_notify_state_change_(w.announcement, ATK_STATE_SHOWING, TRUE);
+      }
     }
   }
 
@@ -607,10 +616,11 @@ class AtkReaders final : public ScreenReaders {
     const Shown* w = window_of(o);
     if (!w) return nullptr;
     if (node(o)->index == kWindowNode) return w->title.c_str();
-    const Accessible* a = control_or_announced(o);
+    if (node(o)->index == kAnnouncement) return announced_.c_str();
+    const Accessible* a = control(o);
     if (!a) return nullptr;
     if (a->role == AccessibleRole::label && a->name.empty()) {
-      // The status line's name is what it says, and so is what announces it.
+      // The status line's name is what it says.
       std::string& name = names_[o];
       name = text_of(a);
       return name.c_str();
@@ -795,6 +805,8 @@ class AtkReaders final : public ScreenReaders {
   std::vector<std::unique_ptr<tk::Command>> hooks_;
   std::map<std::string, std::string> shown_;
   std::map<AtkObject*, std::string> names_;
+  /// What the status line said when it was last announced.
+  std::string announced_;
   /// The bridge's listeners: each emission hook with its signal.
   std::map<guint, guint> listeners_;
 };
