@@ -353,11 +353,13 @@ class AtkReaders final : public ScreenReaders {
 
   // The window an object belongs to; none once that window has closed (a screen reader may
   // still hold its objects).
-  Shown* window_of(AtkObject* object) {
+  Shown* window_by_id(int id) {
     for (Shown& w : windows_)
-      if (w.id == node(object)->window) return &w;
+      if (w.id == id) return &w;
     return nullptr;
   }
+
+  Shown* window_of(AtkObject* object) { return window_by_id(node(object)->window); }
 
   Shown* window_at(const std::string& toplevel) {
     for (Shown& w : windows_)
@@ -434,12 +436,6 @@ class AtkReaders final : public ScreenReaders {
     if (index >= 0) lib_.atk_object_notify_state_change_(w->nodes[index], ATK_STATE_FOCUSED, TRUE);
     if (Shown* had = window_by_id(before.first); had && before.second >= 0)
       lib_.atk_object_notify_state_change_(had->nodes[before.second], ATK_STATE_FOCUSED, FALSE);
-  }
-
-  Shown* window_by_id(int id) {
-    for (Shown& w : windows_)
-      if (w.id == id) return &w;
-    return nullptr;
   }
 
   // A box or a file dialog, read from its widgets, on the bus as a dialog.
