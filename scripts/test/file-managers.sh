@@ -137,6 +137,10 @@ compositor_up() {
 }
 # A desktop session's accessibility, which the file managers' views tell their items by.
 export NO_AT_BRIDGE=0 GTK_MODULES=gail:atk-bridge QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# Without a graphics card, GTK 4 draws each frame through OpenGL in software (llvmpipe) in full:
+# on a loaded machine GNOME Files' "Loading…" spinner alone then keeps its main loop busy, and its
+# folder does not load for minutes. Its Cairo renderer draws only what changed, as GTK 3 does.
+export GSK_RENDERER=cairo
 export LANG=C.UTF-8 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 if [ "$desktop" = sway ]; then
   export XDG_RUNTIME_DIR=$work/runtime WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
