@@ -1,5 +1,8 @@
 #include "app/accessible.hpp"
 
+#include <map>
+#include <string_view>
+
 namespace vantrel {
 
 std::vector<Accessible> window_accessibles(const Widgets& w) {
@@ -21,6 +24,19 @@ std::vector<Accessible> window_accessibles(const Widgets& w) {
       {w.name_hint, label, std::string(window_texts::name_hint), "", ""},
       {w.status_label, label, "", "", w.status_var, true},
   };
+}
+
+std::vector<Accessible> distinct_names(std::vector<Accessible> controls) {
+  std::map<std::string, int> uses;
+  for (const Accessible& c : controls) ++uses[c.name];
+  for (Accessible& c : controls) {
+    if (uses[c.name] < 2 || c.description.empty()) continue;
+    std::string_view said = c.description;
+    for (const std::string_view colon : {"：", ":"})
+      if (said.ends_with(colon)) said.remove_suffix(colon.size());
+    c.name += "（" + std::string(said) + "）";
+  }
+  return controls;
 }
 
 std::vector<Accessible> dialog_accessibles(const std::vector<DialogWidget>& widgets) {

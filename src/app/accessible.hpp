@@ -28,6 +28,11 @@ struct Accessible {
 /// the output name's hint and the status line.
 std::vector<Accessible> window_accessibles(const Widgets& w);
 
+/// The controls with names that tell them apart, for a screen reader that reads names alone
+/// (Windows'): a name that more than one control has is followed by what its description says,
+/// in full-width brackets, without the colon that ends a label ("浏览...（音频文件）").
+std::vector<Accessible> distinct_names(std::vector<Accessible> controls);
+
 /// A widget of a box or a file dialog as the toolkit tells it: its path, its class (Tk's, as
 /// `winfo class` gives it) and the text it shows.
 struct DialogWidget {

@@ -77,5 +77,25 @@ TEST(DialogAccessibles, AFileDialogsFieldsAreNamedByTheirLabels) {
   EXPECT_FALSE(tells_only(dialog_accessibles(dialog)));
 }
 
+TEST(DistinctNames, TheThreeBrowseButtonsSayWhichFieldEachServesAndTheRestKeepTheirNames) {
+  std::vector<std::string> names;
+  for (const Accessible& a : distinct_names(window_accessibles(Widgets{}))) names.push_back(a.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"音频文件：", "浏览...（音频文件）", "视频文件：",
+                                             "浏览...（视频文件）", "输出目录：",
+                                             "浏览...（输出目录）", "打开目录", "开始合并",
+                                             " 输出文件名 = yyyyMMdd_HHmmss.mp4", ""}));
+  // A repeated name with nothing to tell it apart stays as it is; a half-width colon goes too.
+  const std::vector<Accessible> made = distinct_names({
+      {".a", button, "确定", "", ""},
+      {".b", button, "确定", "", ""},
+      {".c", button, "选择", "Folder:", ""},
+      {".d", button, "选择", "", ""},
+  });
+  EXPECT_EQ(made[0].name, "确定");
+  EXPECT_EQ(made[1].name, "确定");
+  EXPECT_EQ(made[2].name, "选择（Folder）");
+  EXPECT_EQ(made[3].name, "选择");
+}
+
 }  // namespace
 }  // namespace vantrel
