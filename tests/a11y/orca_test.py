@@ -7,7 +7,6 @@
 #   orca_test.py PROGRAM WORK
 import json
 import os
-import re
 import subprocess
 import sys
 
@@ -54,17 +53,6 @@ def told(what, after, *texts):
         raise Unsaid(what)
 
 
-# Orca 44 and later (Debian 13 has 48) speak the window as it gets the focus, and then no
-# further change of it: the focus that Tab moves, the box that opens and the focus back after it
-# go unsaid, though the accessibility bus carries them (the bus's own client hears each one). Until
-# that is understood, the test is run with the Orca that reads the window, and counts as skipped
-# with a later one.
-version = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
-major = re.search(r"(\d+)\.\d+", version)
-if major and int(major.group(1)) >= 44:
-    print(f"skipped: Orca {major.group(0)} speaks no change after the window's first focus")
-    sys.exit(77)
-
 # The fields filled in, as a user who dropped the files would have them.
 bus_status("ScreenReaderEnabled", "true")
 program = reading.start(PROGRAM)
@@ -104,6 +92,13 @@ try:
     start = len(spoken())
     send("focus -force .content.audio.entry")
     told("the window as it gets the focus", start, TITLE, "音频文件：", AUDIO)
+    # Orca hears of changes once it has registered its listeners with the bus, which it does in
+    # its own time after it has read the window (Orca 48 some seconds after it has spoken), and
+    # once the program has heard of them: a change before that is told to no one.
+    bus = reading.accessibility_bus()
+    check(wait(lambda: reading.listened(bus, "object:state-changed:focused"), LOADED),
+          "Orca listens for the focus")
+    check(reading.program_answers(bus), "the program answers on the bus")
 
     # Tab goes through the window; each control is named as it is reached, a field with its
     # text, a "浏览..." with the field it serves.
@@ -125,12 +120,19 @@ try:
     told("the box that tells it", start, "完成", "合并成功", button)
     written = [f for f in os.listdir(OUTDIR) if f.endswith(".mp4")]
     check(len(written) == 1, f"the merge made by keyboard alone wrote the file ({written})")
-    # Return closes the box; the window, its fields cleared for the next merge, has the focus
-    # again in its first field.
+    # Return closes the box, and Orca is back in the window. The focus is in the first field,
+    # cleared for the next merge: Tab from there reaches that field's "浏览...", as Orca says.
+    # (Orca 48 takes in that focus as it handles Return, and does not say the field again as the
+    # window tells it.)
     start = len(spoken())
     key("Return")
-    told("the box closed", start, TITLE, "音频文件：")
+    told("the box closed", start, TITLE)
     check(send("winfo ismapped .__tk__messagebox") != "1", "Return closed the box")
+    check(wait(lambda: send("focus") == ".content.audio.entry", LOADED),
+          "the focus is back in the first field")
+    start = len(spoken())
+    key("Tab")
+    told("Tab from there", start, "浏览...", "音频文件：")
 except Unsaid:
     pass
 finally:

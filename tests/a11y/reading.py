@@ -74,3 +74,44 @@ def start(program):
     if not wait(lambda: send("winfo ismapped .") == "1", LOADED):
         raise RuntimeError("the program's window did not come up")
     return process
+
+
+def accessibility_bus():
+    """A connection to the accessibility bus of the session."""
+    from gi.repository import Gio
+    address = subprocess.run(["dbus-send", "--session", "--print-reply=literal",
+                              "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                             check=True, capture_output=True, text=True).stdout.strip()
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def bus_call(bus, name, path, interface, method, arguments=None):
+    return bus.call_sync(name, path, interface, method, arguments, None, 0, 20000, None).unpack()
+
+
+def listened(bus, event):
+    """Whether a client of the bus has registered for the event ("object:state-changed:focused"),
+    as a screen reader does once its handling of the program's window is set up: the registry's
+    list of them, which names them as the client did (AT-SPI 2.46) or as the bus does
+    ("Object:StateChanged:Focused", 2.56)."""
+    def plain(name):
+        return name.lower().replace("-", "").rstrip(":")
+    registered = bus_call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                          "org.a11y.atspi.Registry", "GetRegisteredEvents")[0]
+    return any(plain(entry[1]) == plain(event) for entry in registered)
+
+
+def program_answers(bus):
+    """Asks the program on the bus for its name, and waits for the answer: what the bus brought
+    it before, it has handled (a client's registration among them)."""
+    from gi.repository import GLib
+    root = "/org/a11y/atspi/accessible/root"
+    for name, _ in bus_call(bus, "org.a11y.atspi.Registry", root, "org.a11y.atspi.Accessible",
+                            "GetChildren")[0]:
+        said = bus_call(bus, name, root, "org.freedesktop.DBus.Properties", "Get",
+                        GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0]
+        if said == "vantrel":
+            return True
+    return False

@@ -216,7 +216,7 @@ TEST_F(WindowsLibrary, NothingPlantedOutsideTheProgramRunsWhereverItSits) {
     fs::copy_file(module_file(), probe, fs::copy_options::overwrite_existing);
     const fs::path report = folder / "report.txt";
     const auto ran = run_captured({.args = {utf8(probe), "--library-probe", utf8(report)}});
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(ran) << "the copy did not start: " << describe(ran.error().error);
     EXPECT_EQ(ran->exit_code, 0) << ran->err;
     const std::vector<std::string> lines = lines_of(read_text(report));
     ASSERT_FALSE(lines.empty()) << read_text(report);
