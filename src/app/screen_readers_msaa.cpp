@@ -51,22 +51,19 @@ class MsaaReaders final : public ScreenReaders {
     }
     objects_ = AccessibleObjects::start(std::move(made));
     if (!objects_) return false;
-    changed_ = std::make_unique<tk::Command>(
-        interp_, "::vantrel::accessible_changed",
-        [this](const std::vector<std::string>& args) {
-          for (std::size_t i = 0; i < controls_.size(); ++i)
-            if (!args.empty() && controls_[i].widget == args[0]) objects_->changed(i);
-          return std::string();
-        },
-        tk::OnFailure::end_silently);
-    focus_ = std::make_unique<tk::Command>(
-        interp_, "::vantrel::accessible_focus",
-        [this](const std::vector<std::string>& args) {
-          for (std::size_t i = 0; i < controls_.size(); ++i)
-            if (!args.empty() && controls_[i].widget == args[0]) objects_->focused(i);
-          return std::string();
-        },
-        tk::OnFailure::end_silently);
+    // The Tcl commands the traces and bindings call, each with the widget it names.
+    const auto hook = [this](const char* name, void (AccessibleObjects::*tell)(std::size_t)) {
+      return std::make_unique<tk::Command>(
+          interp_, name,
+          [this, tell](const std::vector<std::string>& args) {
+            for (std::size_t i = 0; i < controls_.size(); ++i)
+              if (!args.empty() && controls_[i].widget == args[0]) (objects_.get()->*tell)(i);
+            return std::string();
+          },
+          tk::OnFailure::end_silently);
+    };
+    changed_ = hook("::vantrel::accessible_changed", &AccessibleObjects::changed);
+    focus_ = hook("::vantrel::accessible_focus", &AccessibleObjects::focused);
     for (const Accessible& c : controls_) {
       if (!c.variable.empty()) (void)interp_.call(trace(c, "add"));
       // The binding outlives the command when the window is destroyed after it.

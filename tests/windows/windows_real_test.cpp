@@ -37,15 +37,10 @@ namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
+using testing::env;
 using testing::Ui;
 using testing::utf8;
 using testing::wide_path;
-
-std::string env(const wchar_t* name) {
-  wchar_t value[32767];
-  const DWORD n = ::GetEnvironmentVariableW(name, value, 32767);
-  return n ? utf16_to_utf8(std::u16string(value, value + n)) : std::string();
-}
 
 // The Linux path of a Windows path, as Wine itself maps it.
 std::string unix_path(const fs::path& p) {

@@ -25,14 +25,9 @@ namespace vantrel {
 namespace {
 namespace fs = std::filesystem;
 
+using testing::env;
 using testing::utf8;
 using testing::wide_path;
-
-std::string env(const wchar_t* name) {
-  wchar_t value[32767];
-  const DWORD n = ::GetEnvironmentVariableW(name, value, 32767);
-  return n ? utf16_to_utf8(std::u16string(value, value + n)) : std::string();
-}
 
 std::string from_bstr(BSTR s) {
   if (!s) return {};
@@ -67,21 +62,14 @@ struct Object {
   ~Object() {
     if (object) object->Release();
   }
-  std::string name() const {
+  std::string name() const { return text(&IAccessible::get_accName); }
+  std::string value() const { return text(&IAccessible::get_accValue); }
+  std::string description() const { return text(&IAccessible::get_accDescription); }
+  std::string default_action() const { return text(&IAccessible::get_accDefaultAction); }
+  // What one of the object's getters of a string says; "" when it says nothing.
+  std::string text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) const {
     BSTR s = nullptr;
-    return object && object->get_accName(child, &s) == S_OK ? from_bstr(s) : std::string();
-  }
-  std::string value() const {
-    BSTR s = nullptr;
-    return object && object->get_accValue(child, &s) == S_OK ? from_bstr(s) : std::string();
-  }
-  std::string description() const {
-    BSTR s = nullptr;
-    return object && object->get_accDescription(child, &s) == S_OK ? from_bstr(s) : std::string();
-  }
-  std::string default_action() const {
-    BSTR s = nullptr;
-    return object && object->get_accDefaultAction(child, &s) == S_OK ? from_bstr(s) : std::string();
+    return object && (object->*get)(child, &s) == S_OK ? from_bstr(s) : std::string();
   }
   long variant_long(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*)) const {
     VARIANT v;
