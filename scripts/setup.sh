@@ -45,7 +45,7 @@ commands=(
   "wish tk"
   "ffmpeg ffmpeg"
   "x264 x264" "mkvmerge mkvtoolnix" "gst-launch-1.0 gstreamer1.0-tools"
-  "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
+  "Xvfb xvfb" "xauth xauth" "xdotool xdotool"
   "localedef locales"
   "import imagemagick" "rsvg-convert librsvg2-bin"
   "desktop-file-validate desktop-file-utils" "appstreamcli appstream" "xprop x11-utils"
